@@ -1,0 +1,24 @@
+#include "driver/settings.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvo {
+
+SettingsRecord Settings;
+std::int32_t EventList = -1;
+std::int32_t EventCount = 0;
+
+void FatalError(const char* format, ...) {
+  std::fflush(stdout);  // what the run printed so far comes first
+  std::fputs("orvo: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::exit(1);
+}
+
+}  // namespace orvo
