@@ -1,0 +1,97 @@
+#include "driver/screens.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
+
+namespace orvo {
+namespace {
+
+// __DATE__ is "Mmm dd yyyy" with a blank before a one-digit day, the very
+// form the banner and the information screen show.
+constexpr const char* kBuildDate = __DATE__;
+constexpr const char* kBuildTime = __TIME__;
+
+// Turns a decimal number below 100 into the byte whose hexadecimal digits
+// read as that number: 36 becomes 0x36.
+std::uint32_t DecimalAsHexDigits(unsigned long n) {
+  if (n > 99) {
+    n = 99;
+  }
+  return static_cast<std::uint32_t>((n / 10) * 16 + n % 10);
+}
+
+}  // namespace
+
+const char* RuntimeName() {
+#if defined(__GLIBC__)
+  return "glibc";
+#else
+  return "the C library";
+#endif
+}
+
+std::uint32_t RuntimeVersionWord() {
+  unsigned long major = 0;
+  unsigned long minor = 0;
+#if defined(__GLIBC__)
+  // The version the program runs on, not the one it was built against.
+  const char* text = gnu_get_libc_version();
+  char* end = nullptr;
+  major = std::strtoul(text, &end, 10);
+  if (end != nullptr && *end == '.') {
+    minor = std::strtoul(end + 1, nullptr, 10);
+  }
+#endif
+  return DecimalAsHexDigits(major) << 24 | DecimalAsHexDigits(minor);
+}
+
+void PrintBanner() {
+  std::printf("\nVelmora 95 version 1.15 -- %s\n", kBuildDate);
+  std::printf("orvo, made by the orvo developers; free to use and share.\n");
+}
+
+void ShowUsage() {
+  std::printf(
+      "\n"
+      "Usage:\n"
+      "ORVO [{-|+}C[x]] [+d] [-Fdd[mm[yyyy]]] [-I] [{-|+}L] "
+      "[-LIB=drive:\\dir\\]\n"
+      "\n"
+      "    c[x]:            toggle display of calendars\n"
+      "    d:               debug\n"
+      "    f[mm[yyyy]]:     force date\n"
+      "    i:               information\n"
+      "    l[x]:            toggle library support\n"
+      "    lib=x:           library directory\n"
+      "\n"
+      "For further information, see the enclosed documentation.\n");
+  std::exit(0);
+}
+
+void ShowInformation() {
+  const std::uint32_t version = RuntimeVersionWord();
+  std::printf("\n");
+  std::printf("Compiled on %s at %s using %s (runtime version %X.%02X).\n",
+              kBuildDate, kBuildTime, RuntimeName(), version >> 24,
+              version & 0xFFu);
+  const char* tz = std::getenv("TZ");
+  std::printf("Environment variable 'TZ' set to '%s'.\n",
+              tz != nullptr ? tz : "(null)");
+  std::printf(
+      "\n"
+      "Questions, bug reports and event databases are welcome: write to the\n"
+      "orvo developers through the project's issue tracker, and say which\n"
+      "version you run (the first line of this screen tells).\n");
+  std::printf(
+      "\n"
+      "Day-number conversions after H. F. Fliegel and T. C. Van Flandern "
+      "(1968).\n");
+  std::printf("For further information, see the enclosed documentation.\n");
+  std::exit(0);
+}
+
+}  // namespace orvo
