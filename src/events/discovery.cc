@@ -1,0 +1,116 @@
+#include "events/discovery.h"
+
+#include <cstdint>
+
+#include "calendars/names.h"
+#include "driver/settings.h"
+#include "events/database.h"
+#include "events/wildcard.h"
+
+namespace orvo {
+
+namespace {
+
+// ".Jan" to ".Dec" for the month in force, or empty when the month is outside
+// 1..12 (an invalid date forced before the library option): then no monthly
+// file fits, and MonthNames is never indexed with it.
+std::string MonthlyExtension(std::int32_t month) {
+  if (month < 1 || month > 12) {
+    return std::string();
+  }
+  const std::string_view name = MonthNames[month - 1];
+  return "." + std::string(name.substr(0, 3));
+}
+
+bool IsDatabaseExtension(std::string_view extension,
+                         std::string_view monthly) {
+  return EqualsIgnoringCase(extension, ".ALL") ||
+         EqualsIgnoringCase(extension, ".OWN") ||
+         (!monthly.empty() && EqualsIgnoringCase(extension, monthly));
+}
+
+}  // namespace
+
+PathParts SplitPath(std::string_view path, PathStyle style) {
+  PathParts parts;
+  if (style.has_drives && path.size() >= 2 && path[1] == ':') {
+    parts.drive = std::string(path.substr(0, 2));
+    path.remove_prefix(2);
+  }
+  const std::size_t last_separator = path.rfind(style.separator);
+  if (last_separator == std::string_view::npos && !path.empty() &&
+      path[0] == '.') {
+    // "." and ".." name directories, not files with an empty base name.
+    const std::size_t dots = path.find_first_not_of('.');
+    parts.directory = std::string(path.substr(0, dots));
+    parts.directory += style.separator;
+    return parts;
+  }
+  std::string_view last = path;
+  if (last_separator != std::string_view::npos) {
+    parts.directory = std::string(path.substr(0, last_separator + 1));
+    last = path.substr(last_separator + 1);
+  }
+  const std::size_t dot = last.rfind('.');
+  parts.base_name = std::string(last.substr(0, dot));
+  if (dot != std::string_view::npos) {
+    parts.extension = std::string(last.substr(dot));
+  }
+  return parts;
+}
+
+std::string BuildPath(std::string_view drive, std::string_view directory,
+                      std::string_view base_name, std::string_view extension,
+                      PathStyle style) {
+  std::string path(drive);
+  path += directory;
+  if (!path.empty() && path.back() != style.separator &&
+      !(style.has_drives && path.back() == ':')) {
+    path += style.separator;
+  }
+  if (!base_name.empty()) {
+    path += base_name;
+    if (!extension.empty() && extension[0] != '.') {
+      path += '.';
+    }
+    path += extension;
+  }
+  return path;
+}
+
+void SearchLibrary(const char* path) {
+  PathParts parts = SplitPath(path);
+  if (parts.base_name.empty() || parts.base_name[0] == '.') {
+    parts.base_name = "*";
+  }
+  if (parts.extension.empty()) {
+    parts.extension = ".*";
+  }
+  const std::string pattern = BuildPath(parts.drive, parts.directory,
+                                        parts.base_name, parts.extension);
+  const std::string monthly = MonthlyExtension(Settings.Month);
+
+  DirScan scan;
+  if (!scan.First(pattern.c_str())) {
+    return;
+  }
+  do {
+    const std::string_view name = scan.Name();
+    // A name that begins with a dot has no extension: ".", ".." and a file
+    // called ".ALL" are all passed over.
+    const std::size_t dot = name.rfind('.');
+    if (name.empty() || name[0] == '.' || dot == std::string_view::npos) {
+      continue;
+    }
+    const std::string_view extension = name.substr(dot);
+    if (!IsDatabaseExtension(extension, monthly)) {
+      continue;
+    }
+    const std::string full_path =
+        BuildPath(parts.drive, parts.directory, name.substr(0, dot),
+                  extension);
+    SearchDatabase(full_path.c_str());
+  } while (scan.Next());
+}
+
+}  // namespace orvo

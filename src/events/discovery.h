@@ -1,13 +1,43 @@
 // Turning a library option's value into a directory search, and handing each
 // database file of the month in force to SearchDatabase. No state between
-// calls.
+// calls. Paths are written in the host's notation (kHostPathStyle); the
+// Windows notation with drive and backslash is what SplitPath and BuildPath
+// were first written for and stays available through their style argument.
 #ifndef ORVO_EVENTS_DISCOVERY_H_
 #define ORVO_EVENTS_DISCOVERY_H_
 
+#include <string>
+#include <string_view>
+
+#include "events/dir_scan.h"
+
 namespace orvo {
 
-// Searches the library named by path (possibly empty).
+// Searches the library named by path (possibly empty): every entry that fits
+// the pattern made from it and whose extension is .ALL, .OWN or that of the
+// month in force (".May"), letter case aside, is read by SearchDatabase.
 void SearchLibrary(const char* path);
+
+struct PathParts {
+  std::string drive;      // "C:" or empty; always empty without drives
+  std::string directory;  // up to and including the last separator
+  std::string base_name;  // last part up to its last dot
+  std::string extension;  // last part from its last dot on, dot included
+};
+
+// A rest (after the drive) without separator that begins with a dot gives its
+// run of dots, followed by a separator, as the directory ("." gives "./")
+// and an empty base name and extension.
+PathParts SplitPath(std::string_view path,
+                    PathStyle style = kHostPathStyle);
+
+// The drive, the directory, a separator unless that is empty or already ends
+// in one (or in the drive's colon), then the base name and the extension (a
+// dot put before an extension without one); nothing after the directory when
+// the base name is empty.
+std::string BuildPath(std::string_view drive, std::string_view directory,
+                      std::string_view base_name, std::string_view extension,
+                      PathStyle style = kHostPathStyle);
 
 }  // namespace orvo
 

@@ -1,0 +1,49 @@
+#include "events/wildcard.h"
+
+#include <cstddef>
+
+namespace orvo {
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  // Greedy, with a return to the last '*' on a mismatch: that '*' then takes
+  // one more character. Earlier stars never need to be revisited, so the
+  // work stays within pattern length times name length.
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::string_view::npos;  // position of the last '*'
+  std::size_t star_n = 0;                     // where its run ends now
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' ||
+                AsciiToLower(pattern[p]) == AsciiToLower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') {
+    ++p;
+  }
+  return p == pattern.size();
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiToLower(a[i]) != AsciiToLower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace orvo
