@@ -102,6 +102,13 @@ class ReportTest : public ::testing::Test {
     return record;
   }
 
+  // The slot the next ListCreate hands out.
+  static std::int32_t NextFreeSlot() {
+    const std::int32_t slot = ListCreate(kRecordSize);
+    ListDelete(slot);
+    return slot;
+  }
+
   static std::string PrintGroup(std::int32_t kind) {
     return orvo::testing::CaptureStdout([kind] { PrintEventGroup(kind); });
   }
@@ -238,6 +245,7 @@ TEST_F(ReportTest, SortEventsGivesTheInsertionSortOrder) {
 
 TEST_F(ReportTest, SortingAnEmptyListWarnsAndChangesNothing) {
   const std::int32_t list = EventList;
+  const std::int32_t free_slot = NextFreeSlot();
   std::int32_t result = -1;
   const std::string err =
       orvo::testing::CaptureStderr([&] { result = SortEvents(); });
@@ -245,9 +253,7 @@ TEST_F(ReportTest, SortingAnEmptyListWarnsAndChangesNothing) {
   EXPECT_EQ(err, "warning: unable to initilize linked list for sorting\n");
   EXPECT_EQ(EventList, list);
   // The list made for sorting was taken down again: its slot is free.
-  const std::int32_t spare = ListCreate(kRecordSize);
-  EXPECT_EQ(spare, 1);
-  ListDelete(spare);
+  EXPECT_EQ(NextFreeSlot(), free_slot);
 }
 
 // Fails each allocation of the sort in turn: the sorted list's head, the
@@ -261,6 +267,7 @@ TEST_F(ReportTest, SortMemoryFailuresLeaveTheReadingOrder) {
     texts.push_back(Add(year, kEventGroup, text).text);
   }
   const std::int32_t list = EventList;
+  const std::int32_t free_slot = NextFreeSlot();
   long failures = 0;
   for (long n = 1;; ++n) {
     SCOPED_TRACE(n);
@@ -287,9 +294,7 @@ TEST_F(ReportTest, SortMemoryFailuresLeaveTheReadingOrder) {
       EXPECT_EQ(records[i].text, texts[i]);
     }
     // Nothing of the half-built list is left: its slot is free again.
-    const std::int32_t spare = ListCreate(kRecordSize);
-    EXPECT_EQ(spare, 1);
-    ListDelete(spare);
+    EXPECT_EQ(NextFreeSlot(), free_slot);
   }
   // Head node, record array and one node per record.
   EXPECT_EQ(failures, 2 + static_cast<long>(texts.size()));
