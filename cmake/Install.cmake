@@ -1,0 +1,57 @@
+# Where `cmake --install` puts orvo: the program, its two manual pages, the
+# sample library and the documentation. The program has no data path built
+# in (the library is named on its command line), so the tree can go under any
+# prefix. Tests are never installed.
+include(GNUInstallDirs)
+
+install(TARGETS orvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages and the changelog go out gzip-compressed, as Debian installs
+# them: -9 for the smallest file, -n to keep the name and time stamp out of
+# the header so that two builds of the same source give the same bytes.
+option(ORVO_GZIP_DOCS "Install the manual pages and the changelog compressed" ON)
+if(ORVO_GZIP_DOCS)
+  find_program(ORVO_GZIP gzip REQUIRED)
+endif()
+
+set(orvo_gzipped_docs)
+function(orvo_install_doc source destination)
+  get_filename_component(name ${source} NAME)
+  if(NOT ORVO_GZIP_DOCS)
+    install(FILES ${source} DESTINATION ${destination})
+    return()
+  endif()
+  set(copy ${PROJECT_BINARY_DIR}/doc/${name})
+  add_custom_command(
+    OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${ORVO_GZIP} -9nf ${copy}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  install(FILES ${copy}.gz DESTINATION ${destination})
+  set(orvo_gzipped_docs ${orvo_gzipped_docs} ${copy}.gz PARENT_SCOPE)
+endfunction()
+
+orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/orvo.1 ${CMAKE_INSTALL_MANDIR}/man1)
+orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/orvo-db.5 ${CMAKE_INSTALL_MANDIR}/man5)
+# orvo is packaged by its own developers, so its one changelog is also the
+# package's; Debian looks for it under the name changelog.gz.
+orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/changelog ${CMAKE_INSTALL_DOCDIR})
+if(orvo_gzipped_docs)
+  add_custom_target(orvo_docs ALL DEPENDS ${orvo_gzipped_docs})
+endif()
+
+# The sample library: every database file of examples/library. Notes about
+# where the entries come from (Markdown files such as SOURCES.md) are for
+# the people who keep the samples, not data for orvo, and stay behind.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/library/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/orvo/library
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+  PATTERN "*.md" EXCLUDE
+  PATTERN ".*" EXCLUDE)
+
+install(FILES
+  ${PROJECT_SOURCE_DIR}/README.md
+  ${PROJECT_SOURCE_DIR}/doc/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})

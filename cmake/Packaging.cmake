@@ -1,0 +1,41 @@
+# The Debian package of orvo, made with `cpack -G DEB` from a build
+# configured with ORVO_BUILD_TESTS=OFF (scripts/check_packaging does both).
+# It holds exactly what the install rules put under /usr.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orvo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "orvo developers")
+set(CPACK_PACKAGE_CONTACT "orvo developers <orvo@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "today in ten calendars, with the day's birthdays and events")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package carries stripped binaries; a debug build is for developers.
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_NAME orvo)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Debian's policy: the first line is the synopsis, the rest the long
+# description, each of its lines starting with a blank.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+ orvo prints the date in up to ten calendars: Discordian, French
+ Republican, Goddess Lunar, Great Empire, Gregorian with the day and week
+ of the year, Illuminati, Julian with the Julian Day Number, Jusanotoron,
+ the phase of the Moon, and Thelemic.
+ .
+ It then lists the birthdays and historical events that plain-text
+ databases in a library directory hold for the day, sorted by year and
+ word-wrapped. Any date can be forced on the command line. A sample
+ library is included.")
+# Dependencies come from the libraries the binary links (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
+
+include(CPack)
