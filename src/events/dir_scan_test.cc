@@ -1,0 +1,130 @@
+#include "events/dir_scan.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "events/events_testing.h"
+#include "events/wildcard.h"
+
+namespace orvo {
+namespace {
+
+using testing::TempDir;
+
+TEST(WildcardMatchTest, Table) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } kCases[] = {
+      {"*.*", "HISTORY.ALL", true},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {"*.*", "README", false},  // a literal dot must be there
+      {"*", "", true},
+      {"", "", true},
+      {"", "a", false},
+      {"*.ALL", "history.all", true},  // letters without regard to case
+      {"*.all", "X.ALL", true},
+      {"*.ALL", "X.ALLX", false},
+      {"*.ALL", ".ALL", true},  // the pattern fits; the search skips it
+      {"TRIP.*", "trip.maybe", true},
+      {"t?ip.*", "TRIP.MAY", true},
+      {"t?ip.*", "tip.MAY", false},  // '?' is exactly one character
+      {"??", "abc", false},
+      {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYbZ", false},
+      {"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+      {"\xc4*", "\xe4x", false},  // only A-Z fold
+      {"[a].ALL", "[a].all", true},  // brackets are plain characters
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.pattern << " on " << c.name);
+    EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match);
+  }
+}
+
+std::vector<std::string> ScanAll(const std::string& pattern) {
+  std::vector<std::string> names;
+  DirScan scan;
+  if (scan.First(pattern.c_str())) {
+    do {
+      names.emplace_back(scan.Name());
+    } while (scan.Next());
+  }
+  EXPECT_FALSE(scan.Next());  // stays at its end
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DirScanTest, ListsEveryKindOfEntryThatFits) {
+  TempDir dir;
+  dir.Write("HISTORY.ALL", "");
+  dir.Write("readme", "");
+  ASSERT_EQ(mkdir((dir / "Sub.all").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir / "pipe.ALL").c_str(), 0644), 0);
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(ScanAll(dir / "*"),
+            (Names{".", "..", "HISTORY.ALL", "Sub.all", "pipe.ALL",
+                   "readme"}));
+  EXPECT_EQ(ScanAll(dir / "*.ALL"),
+            (Names{"HISTORY.ALL", "Sub.all", "pipe.ALL"}));
+  EXPECT_EQ(ScanAll(dir / "README"), (Names{"readme"}));
+  EXPECT_EQ(ScanAll(dir / "*.TXT"), Names{});
+  EXPECT_EQ(ScanAll(dir / "missing/*"), Names{});
+  EXPECT_EQ(ScanAll(dir / "readme/*"), Names{});  // not a directory
+}
+
+TEST(DirScanTest, NoSeparatorMeansTheCurrentDirectory) {
+  TempDir dir;
+  dir.Write("only.ALL", "");
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  EXPECT_EQ(ScanAll("*.ALL"), std::vector<std::string>{"only.ALL"});
+  ASSERT_EQ(chdir(saved), 0);
+}
+
+TEST(DirScanTest, FirstMayStartOver) {
+  TempDir dir;
+  dir.Write("a.ALL", "");
+  DirScan scan;
+  ASSERT_TRUE(scan.First((dir / "*.ALL").c_str()));
+  EXPECT_STREQ(scan.Name(), "a.ALL");
+  EXPECT_FALSE(scan.Next());
+  ASSERT_TRUE(scan.First((dir / "a.*").c_str()));
+  EXPECT_STREQ(scan.Name(), "a.ALL");
+  EXPECT_FALSE(scan.First((dir / "b.*").c_str()));
+  EXPECT_FALSE(scan.Next());
+}
+
+TEST(ReadOnlyFileTest, ReadsRegularFilesOnly) {
+  TempDir dir;
+  const std::string bytes("a\r\nb\0c", 6);
+  const std::string file = dir.Write("f.ALL", bytes);
+  ASSERT_EQ(mkdir((dir / "d.ALL").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir / "p.ALL").c_str(), 0644), 0);
+
+  ReadOnlyFile reader;
+  ASSERT_TRUE(reader.Open(file.c_str()));
+  char buffer[16];
+  EXPECT_EQ(reader.Read(buffer, 4), 4u);
+  EXPECT_EQ(reader.Read(buffer + 4, sizeof buffer - 4), 2u);
+  EXPECT_EQ(std::string(buffer, 6), bytes);  // no line ends translated
+  EXPECT_EQ(reader.Read(buffer, sizeof buffer), 0u);
+
+  for (const std::string& path :
+       {dir / "d.ALL", dir / "p.ALL", dir / "missing.ALL"}) {
+    SCOPED_TRACE(path);
+    ReadOnlyFile other;
+    EXPECT_FALSE(other.Open(path.c_str()));  // a FIFO is refused at once
+    EXPECT_EQ(other.Read(buffer, sizeof buffer), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace orvo

@@ -78,16 +78,22 @@ std::string BuildPath(std::string_view drive, std::string_view directory,
   return path;
 }
 
-void SearchLibrary(const char* path) {
-  PathParts parts = SplitPath(path);
+std::string SearchPattern(std::string_view path, PathStyle style) {
+  PathParts parts = SplitPath(path, style);
   if (parts.base_name.empty() || parts.base_name[0] == '.') {
     parts.base_name = "*";
   }
   if (parts.extension.empty()) {
     parts.extension = ".*";
   }
-  const std::string pattern = BuildPath(parts.drive, parts.directory,
-                                        parts.base_name, parts.extension);
+  return BuildPath(parts.drive, parts.directory, parts.base_name,
+                   parts.extension, style);
+}
+
+void SearchLibrary(const char* path) {
+  const std::string pattern = SearchPattern(path);
+  // The entries' paths take the pattern's drive and directory.
+  const PathParts parts = SplitPath(pattern);
   const std::string monthly = MonthlyExtension(Settings.Month);
 
   DirScan scan;

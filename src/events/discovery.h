@@ -39,6 +39,11 @@ std::string BuildPath(std::string_view drive, std::string_view directory,
                       std::string_view base_name, std::string_view extension,
                       PathStyle style = kHostPathStyle);
 
+// The directory search pattern SearchLibrary lists for path: a missing or
+// dot-led base name becomes "*", a missing extension ".*".
+std::string SearchPattern(std::string_view path,
+                          PathStyle style = kHostPathStyle);
+
 }  // namespace orvo
 
 #endif  // ORVO_EVENTS_DISCOVERY_H_
