@@ -9,8 +9,11 @@ namespace {
 constexpr std::int32_t FloorDiv(std::int32_t a, std::int32_t b) {
   return a / b - (a % b < 0 ? 1 : 0);
 }
+// For b > 0. Not a - b * FloorDiv(a, b): that product leaves int32 near
+// INT32_MIN.
 constexpr std::int32_t FloorMod(std::int32_t a, std::int32_t b) {
-  return a - b * FloorDiv(a, b);
+  const std::int32_t r = a % b;
+  return r < 0 ? r + b : r;
 }
 static_assert(FloorDiv(-1, 100) == -1 && FloorMod(-1, 19) == 18);
 
