@@ -13,17 +13,14 @@
 namespace orvo {
 namespace {
 
-constexpr std::int32_t kRecordSize = static_cast<std::int32_t>(sizeof(EventRecord));
+constexpr std::int32_t kRecordSize =
+    static_cast<std::int32_t>(sizeof(EventRecord));
 
 // A line holds 78 columns less its indent, and at most one column less than
 // that is ever filled: 77 columns in all.
 constexpr std::int32_t kLineColumns = 78;
 constexpr std::int32_t kDatedIndent = 8;  // "In %4i " is 8 columns wide
 constexpr std::int32_t kUndatedIndent = 2;
-
-constexpr char kIndentBlanks[] =
-    "                                                                            ";
-static_assert(sizeof(kIndentBlanks) - 1 == kLineColumns - 2);
 
 // Said when no memory is left for the sorted list; the report then comes in
 // reading order, which the last line owns up to.
@@ -91,8 +88,7 @@ EventRecord* MergeSortRecords(EventRecord* records, EventRecord* scratch,
 }
 
 void PrintIndentedLineBreak(std::int32_t indent) {
-  std::putchar('\n');
-  std::fwrite(kIndentBlanks, 1, static_cast<std::size_t>(indent), stdout);
+  std::printf("\n%*s", indent, "");
 }
 
 }  // namespace
@@ -112,7 +108,8 @@ std::int32_t CompareEvents(const EventRecord& incoming,
   }
   return static_cast<std::int32_t>(
              static_cast<unsigned char>(ToLowerAscii(*a))) -
-         static_cast<std::int32_t>(static_cast<unsigned char>(ToLowerAscii(*b)));
+         static_cast<std::int32_t>(
+             static_cast<unsigned char>(ToLowerAscii(*b)));
 }
 
 std::int32_t SortEvents() {
@@ -138,8 +135,8 @@ std::int32_t SortEvents() {
   // from here on leaves EventList untouched: it still owns every record.
   EventRecord* records = nullptr;
   if (count <= SIZE_MAX / (2 * sizeof(EventRecord))) {
-    records = static_cast<EventRecord*>(
-        std::malloc(2 * count * sizeof(EventRecord)));
+    records =
+        static_cast<EventRecord*>(std::malloc(2 * count * sizeof(EventRecord)));
   }
   if (records == nullptr) {
     ListDelete(sorted);

@@ -123,6 +123,11 @@ class ReportTest : public ::testing::Test {
   }
 };
 
+// A record that only CompareEvents reads: the text is never written.
+EventRecord Rec(std::int32_t year, const char* text) {
+  return {year, kEventGroup, const_cast<char*>(text)};
+}
+
 TEST(CompareEventsTest, SignTellsWhetherListedSortsFirst) {
   const struct {
     const char* why;
@@ -130,34 +135,27 @@ TEST(CompareEventsTest, SignTellsWhetherListedSortsFirst) {
     EventRecord listed;
     int sign;  // of CompareEvents(incoming, listed)
   } kCases[] = {
-      {"earlier year first", {1969, 1, const_cast<char*>("Zoo opens\n")},
-       {1850, 1, const_cast<char*>("Bridge built\n")}, -1},
-      {"later year after", {1850, 1, const_cast<char*>("Bridge built\n")},
-       {1969, 1, const_cast<char*>("Zoo opens\n")}, +1},
-      {"same year: text, blind to case",
-       {1969, 1, const_cast<char*>("Zoo opens\n")},
-       {1969, 1, const_cast<char*>("airport opens\n")}, -1},
-      {"texts differing only in case are equal",
-       {1900, 1, const_cast<char*>("Fair\n")},
-       {1900, 1, const_cast<char*>("fAIR\n")}, 0},
+      {"earlier year first", Rec(1969, "Zoo opens\n"),
+       Rec(1850, "Bridge built\n"), -1},
+      {"later year after", Rec(1850, "Bridge built\n"),
+       Rec(1969, "Zoo opens\n"), +1},
+      {"same year: text, blind to case", Rec(1969, "Zoo opens\n"),
+       Rec(1969, "airport opens\n"), -1},
+      {"texts differing only in case are equal", Rec(1900, "Fair\n"),
+       Rec(1900, "fAIR\n"), 0},
       // '[' is 0x5B, between 'Z' (0x5A) and 'a' (0x61): only a lowered 'A'
       // sorts after it.
-      {"letters are lowered before comparing",
-       {1, 1, const_cast<char*>("A")}, {1, 1, const_cast<char*>("[")}, -1},
-      {"a beginning sorts before the longer text",
-       {1, 1, const_cast<char*>("abcd")}, {1, 1, const_cast<char*>("abc")}, -1},
-      {"bytes compare unsigned", {1, 1, const_cast<char*>("z")},
-       {1, 1, const_cast<char*>("\xC3\xA9")}, +1},
-      {"line feeds take part as stored", {1, 1, const_cast<char*>("ab c")},
-       {1, 1, const_cast<char*>("ab\nd")}, -1},
-      {"no year counts as year 0 when listed",
-       {1969, 1, const_cast<char*>("b")}, {0, 1, const_cast<char*>("z")}, -1},
-      {"no year counts as year 0 when incoming",
-       {0, 1, const_cast<char*>("b")}, {1969, 1, const_cast<char*>("a")}, +1},
-      {"negative years before year 0", {0, 1, const_cast<char*>("a")},
-       {-44, 1, const_cast<char*>("z")}, -1},
-      {"no overflow on extreme years", {INT32_MAX, 1, const_cast<char*>("a")},
-       {INT32_MIN, 1, const_cast<char*>("a")}, -1},
+      {"letters are lowered before comparing", Rec(1, "A"), Rec(1, "["), -1},
+      {"a beginning sorts before the longer text", Rec(1, "abcd"),
+       Rec(1, "abc"), -1},
+      {"bytes compare unsigned", Rec(1, "z"), Rec(1, "\xC3\xA9"), +1},
+      {"line feeds take part as stored", Rec(1, "ab c"), Rec(1, "ab\nd"), -1},
+      {"no year counts as year 0 when listed", Rec(1969, "b"), Rec(0, "z"), -1},
+      {"no year counts as year 0 when incoming", Rec(0, "b"), Rec(1969, "a"),
+       +1},
+      {"negative years before year 0", Rec(0, "a"), Rec(-44, "z"), -1},
+      {"no overflow on extreme years", Rec(INT32_MAX, "a"), Rec(INT32_MIN, "a"),
+       -1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
@@ -173,7 +171,8 @@ TEST_F(ReportTest, SortOrders) {
     std::vector<int> sorted;  // indices into `read`
   } kCases[] = {
       {"years ascend, then text without regard to case",
-       {{1969, "Zoo opens\n"}, {1850, "Bridge built\n"},
+       {{1969, "Zoo opens\n"},
+        {1850, "Bridge built\n"},
         {1969, "airport opens\n"}},
        {1, 2, 0}},
       {"case-only differences in reverse reading order",
@@ -182,7 +181,8 @@ TEST_F(ReportTest, SortOrders) {
       {"year 0 sorts as year 0, ties reversed there too",
        {{1969, "b\n"}, {0, "x\n"}, {-44, "Caesar\n"}, {0, "a\n"}, {0, "A\n"}},
        {2, 4, 3, 1, 0}},
-      {"equal records reversed", {{7, "same"}, {7, "same"}, {7, "same"}},
+      {"equal records reversed",
+       {{7, "same"}, {7, "same"}, {7, "same"}},
        {2, 1, 0}},
       {"one record", {{0, "alone\n"}}, {0}},
   };
@@ -261,9 +261,10 @@ TEST_F(ReportTest, SortingAnEmptyListWarnsAndChangesNothing) {
 // with every record, and says so.
 TEST_F(ReportTest, SortMemoryFailuresLeaveTheReadingOrder) {
   std::vector<char*> texts;
-  for (const auto& [year, text] :
-       {std::pair{1969, "Zoo opens\n"}, {1850, "Bridge built\n"},
-        {1969, "airport opens\n"}, {0, "no year\n"}}) {
+  for (const auto& [year, text] : {std::pair{1969, "Zoo opens\n"},
+                                   {1850, "Bridge built\n"},
+                                   {1969, "airport opens\n"},
+                                   {0, "no year\n"}}) {
     texts.push_back(Add(year, kEventGroup, text).text);
   }
   const std::int32_t list = EventList;
@@ -322,7 +323,7 @@ TEST_F(ReportTest, YearPrefix) {
     std::int32_t year;
     const char* printed;
   } kCases[] = {
-      {1969, "In 1969 x \n"}, {5, "In    5 x \n"},  {1, "In    1 x \n"},
+      {1969, "In 1969 x \n"}, {5, "In    5 x \n"},    {1, "In    1 x \n"},
       {-44, "In  -44 x \n"},  {-999, "In -999 x \n"}, {0, "x \n"},
   };
   for (const auto& c : kCases) {
@@ -486,8 +487,8 @@ TEST(WrapTextTest, RewritesInPlace) {
        "aloud. "},
       {"a final blank exactly at the width becomes the break", "abc\n", 4,
        "abc\n"},
-      {"a word too long for a line keeps every byte", std::string(100, 'x'),
-       70, std::string(100, 'x')},
+      {"a word too long for a line keeps every byte", std::string(100, 'x'), 70,
+       std::string(100, 'x')},
       {"greedy: a word goes on the line while it fits", "aa bb cc dd", 6,
        "aa bb\ncc dd"},
   };
@@ -503,9 +504,11 @@ bool IsValidUtf8(const std::string& s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3
-                                       : lead >= 0xC0  ? 2
-                                                       : 0;
+    std::size_t length = lead < 0x80    ? 1
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 0;
     if (length == 0 || i + length > s.size()) {
       return false;
     }
@@ -533,8 +536,8 @@ std::string NonBlankBytes(const std::string& s) {
 // runs of blanks, tabs and line feeds (some longer than a line).
 TEST_F(ReportTest, WrappingKeepsEveryByteAndTheLineWidth) {
   std::mt19937 random(77);
-  const char* const kLetters[] = {"a", "Z", "9", ";", "\xC3\xA9",
-                                  "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  const char* const kLetters[] = {
+      "a", "Z", "9", ";", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
   const char kBlanks[] = {' ', ' ', ' ', '\t', '\n'};
   for (int round = 0; round < 3000; ++round) {
     std::string text;
