@@ -38,7 +38,9 @@ MASKS = [
 ]
 
 
-def mask(data):
+def mask(data, paths=()):
+    for path, name in paths:
+        data = data.replace(path, name)
     for pattern, replacement in MASKS:
         data = pattern.sub(replacement, data)
     return data
@@ -109,7 +111,10 @@ def run_case(orvo, case_dir, update, wrapper):
                                 stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 timeout=600)
-        actual = {"stdout": mask(result.stdout), "stderr": mask(result.stderr),
+        # Paths of the temporary folder change with every run.
+        paths = [(os.fsencode(lib), b"@LIB@"), (os.fsencode(tmp), b"@TMP@")]
+        actual = {"stdout": mask(result.stdout, paths),
+                  "stderr": mask(result.stderr, paths),
                   "status": b"%d\n" % result.returncode}
     if update:
         for key, value in actual.items():
@@ -144,7 +149,8 @@ def main():
     parser.add_argument("cases", nargs="+")
     options = parser.parse_args()
     wrapper = [os.fsencode(w) for w in options.wrapper.split()]
-    results = [run_case(options.orvo, case, options.update, wrapper)
+    orvo = os.path.abspath(options.orvo)
+    results = [run_case(orvo, case, options.update, wrapper)
                for case in options.cases]
     sys.exit(0 if all(results) else 1)
 
