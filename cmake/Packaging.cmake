@@ -18,22 +18,40 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Debian's policy: the first line is the synopsis, the rest the long
-# description, each of its lines starting with a blank.
+# The long description; CPack puts the summary before it as the synopsis,
+# indents each line by one blank and turns the empty line into " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- orvo prints the date in up to ten calendars: Discordian, French
- Republican, Goddess Lunar, Great Empire, Gregorian with the day and week
- of the year, Illuminati, Julian with the Julian Day Number, Jusanotoron,
- the phase of the Moon, and Thelemic.
- .
- It then lists the birthdays and historical events that plain-text
- databases in a library directory hold for the day, sorted by year and
- word-wrapped. Any date can be forced on the command line. A sample
- library is included.")
+"orvo prints the date in up to ten calendars: Discordian, French
+Republican, Goddess Lunar, Great Empire, Gregorian with the day and week
+of the year, Illuminati, Julian with the Julian Day Number, Jusanotoron,
+the phase of the Moon, and Thelemic.
+
+It then lists the birthdays and historical events that plain-text
+databases in a library directory hold for the day, sorted by year and
+word-wrapped. Any date can be forced on the command line. A sample
+library is included.")
 # Dependencies come from the libraries the binary links (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+# Finishing touches on the staged tree that only the package needs, done as
+# Debian's own tools do them: the .comment and .note sections that the
+# compiler leaves in the binary go, and lintian learns that "initilize" in
+# the program's messages is spelled so on purpose.
+find_program(ORVO_OBJCOPY NAMES objcopy ${CMAKE_OBJCOPY})
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/cpack_finish_deb.cmake CONTENT [==[
+set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+if(EXISTS "${root}/usr/bin/orvo" AND NOT "@ORVO_OBJCOPY@" STREQUAL "")
+  execute_process(
+    COMMAND "@ORVO_OBJCOPY@" --remove-section=.comment --remove-section=.note
+            "${root}/usr/bin/orvo"
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()
+file(WRITE "${root}/usr/share/lintian/overrides/orvo"
+  "# The program's messages keep this spelling.\n"
+  "orvo: spelling-error-in-binary initilize initialize [usr/bin/orvo]\n")
+]==] @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/cpack_finish_deb.cmake)
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
