@@ -1,5 +1,6 @@
 *  SKY.AUG: astronomy and spaceflight in August (kind S).
 *  A monthly file: read only while the date in force lies in August.
+S08111999 A total eclipse of the Sun crosses Europe.
 S0812     Around this night the Perseid meteor shower is at its peak.
 S08121960 Echo 1, a balloon satellite that reflects radio signals, is launched.
 S08191960 The dogs Belka and Strelka are launched into orbit and return safely the next day.
