@@ -18,8 +18,9 @@ std::string MonthlyExtension(std::int32_t month) {
   if (month < 1 || month > 12) {
     return std::string();
   }
-  const std::string_view name = MonthNames[month - 1];
-  return "." + std::string(name.substr(0, 3));
+  std::string extension(1, '.');
+  extension.append(MonthNames[month - 1], 3);
+  return extension;
 }
 
 bool IsDatabaseExtension(std::string_view extension,
@@ -81,10 +82,10 @@ std::string BuildPath(std::string_view drive, std::string_view directory,
 std::string SearchPattern(std::string_view path, PathStyle style) {
   PathParts parts = SplitPath(path, style);
   if (parts.base_name.empty() || parts.base_name[0] == '.') {
-    parts.base_name = "*";
+    parts.base_name.assign(1, '*');
   }
   if (parts.extension.empty()) {
-    parts.extension = ".*";
+    parts.extension.assign(".*", 2);
   }
   return BuildPath(parts.drive, parts.directory, parts.base_name,
                    parts.extension, style);
