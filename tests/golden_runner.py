@@ -150,7 +150,7 @@ def main():
     options = parser.parse_args()
     wrapper = [os.fsencode(w) for w in options.wrapper.split()]
     orvo = os.path.abspath(options.orvo)
-    results = [run_case(orvo, case, options.update, wrapper)
+    results = [run_case(orvo, os.path.abspath(case), options.update, wrapper)
                for case in options.cases]
     sys.exit(0 if all(results) else 1)
 
