@@ -155,8 +155,8 @@ std::int32_t MatchEventLine(const char* line, const char* text, char marker) {
   const auto field = [&](std::size_t at, std::size_t width) {
     return at >= present
                ? 0
-               : ReadField(line + at, present - at < width ? present - at
-                                                           : width);
+               : ReadField(line + at,
+                           present - at < width ? present - at : width);
   };
   if (field(1, 2) != Settings.Month || field(3, 2) != Settings.Day) {
     return 0;
@@ -182,9 +182,9 @@ void SearchDatabase(const char* path) {
   // only with more read calls.
   char small_block[4096];
   auto* block = static_cast<char*>(std::malloc(kReadBlockSize));
-  const std::span<char> buffer =
-      block != nullptr ? std::span<char>(block, kReadBlockSize)
-                       : std::span<char>(small_block);
+  const std::span<char> buffer = block != nullptr
+                                     ? std::span<char>(block, kReadBlockSize)
+                                     : std::span<char>(small_block);
   LineReader reader(buffer, &ReadFromFile, &file);
   RawLine raw;
   while (reader.Next(raw)) {

@@ -63,19 +63,35 @@ TEST_F(DatabaseTest, SampleLinesOneByOne) {
   } kCases[] = {
       {"*  Sample: events and birthdays\n", 7, 20, kSunday, {}},
       {"S07201969 The town library opens its doors; the mayor reads the\n",
-       7, 20, kSunday,
-       {{1969, 1,
-         "The town library opens its doors; the mayor reads the\n"}}},
+       7,
+       20,
+       kSunday,
+       {{1969, 1, "The town library opens its doors; the mayor reads the\n"}}},
       {"S07201969 The town library opens its doors; the mayor reads the\n",
-       7, 21, kSunday, {}},
-      {"S07201969Cfirst chapter aloud.\n", 7, 20, kSunday,
+       7,
+       21,
+       kSunday,
+       {}},
+      {"S07201969Cfirst chapter aloud.\n",
+       7,
+       20,
+       kSunday,
        {{1969, 1, "first chapter aloud.\n"}}},
-      {"B0314     Neighbour's daughter\n", 3, 14, kSunday,
+      {"B0314     Neighbour's daughter\n",
+       3,
+       14,
+       kSunday,
        {{0, 3, "Neighbour's daughter\n"}}},
-      {"B03141879 Founder of the chess club\n", 3, 14, kSunday,
+      {"B03141879 Founder of the chess club\n",
+       3,
+       14,
+       kSunday,
        {{1879, 3, "Founder of the chess club\n"}}},
       {"B03141879 Founder of the chess club\n", 4, 14, kSunday, {}},
-      {"S101300005Friday the 13th in October.\n", 10, 13, kFriday,
+      {"S101300005Friday the 13th in October.\n",
+       10,
+       13,
+       kFriday,
        {{0, 1, "Friday the 13th in October.\n"}}},
       {"S101300005Friday the 13th in October.\n", 10, 13, kThursday, {}},
       {"S00201969 month zero\n", 7, 20, kSunday, {}},
@@ -124,13 +140,15 @@ TEST_F(DatabaseTest, ShortLinesAndTheFinalLineFeed) {
     std::string bytes;
     std::vector<Stored> stored;
   } kCases[] = {
-      {"13 characters with the line feed", "S07201969 Hi\n",
+      {"13 characters with the line feed",
+       "S07201969 Hi\n",
        {{1969, 1, "Hi\n"}}},
       {"the same 12 at the end of the file", "S07201969 Hi", {}},
       {"13 without a line feed", "S07201969 Hi!", {{1969, 1, "Hi!"}}},
       {"12 with a line feed", "S07201969 H\n", {}},
       {"a NUL leaves 12", std::string("S07201969 Hi\0there\n", 19), {}},
-      {"a NUL ends the text", std::string("S07201969 Hi!\0there\n", 20),
+      {"a NUL ends the text",
+       std::string("S07201969 Hi!\0there\n", 20),
        {{1969, 1, "Hi!"}}},
   };
   for (const auto& c : kCases) {
@@ -230,19 +248,24 @@ TEST_F(DatabaseTest, Markers) {
   const struct {
     char marker;
     const char* by_weekday;  // 'x' stored, '.' not
-  } kCases[] = {
-      {' ', "xxxxxxx"}, {'0', "xxxxxxx"}, {'1', ".x....."},
-      {'5', ".....x."}, {'6', "......x"},
-      {'7', "......."},  // no weekday 7, 8 or 9: never stored
-      {'8', "......."}, {'9', "......."},
-      {'C', "xxxxxxx"},  // continuation, alone here: stored as an entry
-      {'c', "xxxxxxx"},  // lower case means nothing
-      {'+', "xxxxxxx"},
-  };
+  } kCases[] =
+      {
+          {' ', "xxxxxxx"},
+          {'0', "xxxxxxx"},
+          {'1', ".x....."},
+          {'5', ".....x."},
+          {'6', "......x"},
+          {'7', "......."},  // no weekday 7, 8 or 9: never stored
+          {'8', "......."},
+          {'9', "......."},
+          {'C', "xxxxxxx"},  // continuation, alone here: stored as an entry
+          {'c', "xxxxxxx"},  // lower case means nothing
+          {'+', "xxxxxxx"},
+      };
   for (const auto& c : kCases) {
     for (std::int32_t weekday = 0; weekday < 7; ++weekday) {
-      SCOPED_TRACE(::testing::Message() << "marker '" << c.marker
-                                      << "', weekday " << weekday);
+      SCOPED_TRACE(::testing::Message()
+                   << "marker '" << c.marker << "', weekday " << weekday);
       SetUp();
       SetDate(10, 13, weekday);
       Search(std::string("S10130000") + c.marker + "text\n");
@@ -266,8 +289,8 @@ TEST_F(DatabaseTest, LibraryFlagsChooseTheKinds) {
       {false, false, {}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(::testing::Message() << "birthdays " << c.birthdays
-                                    << ", events " << c.events);
+    SCOPED_TRACE(::testing::Message()
+                 << "birthdays " << c.birthdays << ", events " << c.events);
     SetUp();
     SetDate(7, 20, kSunday);
     Settings.LibBirthdays = c.birthdays;
@@ -288,22 +311,29 @@ TEST_F(DatabaseTest, Continuations) {
   } kCases[] = {
       {"joins without a separator of its own",
        "S07201969 one\nS07201969Ctwo\nS07201969Cthree\n",
-       {{1969, 1, "one\ntwo\nthree\n"}}, 1},
+       {{1969, 1, "one\ntwo\nthree\n"}},
+       1},
       {"takes the year and kind of the continuation",
        "B07201900 born\nS07201969Cthen\n",
-       {{1969, 1, "born\nthen\n"}}, 1},
+       {{1969, 1, "born\nthen\n"}},
+       1},
       {"a continuation for another day joins nothing",
        "S07201969 one\nS07211969Cnot today\n",
-       {{1969, 1, "one\n"}}, 1},
+       {{1969, 1, "one\n"}},
+       1},
       {"joins the record stored last, across lines that did not match",
        "S07201969 one\nS07211969 other day\nS07201969Ctwo\n",
-       {{1969, 1, "one\ntwo\n"}}, 1},
+       {{1969, 1, "one\ntwo\n"}},
+       1},
       {"a continuation whose kind is off joins nothing",
        "S07201969 one\nB07201969Cborn\n",
-       {{1969, 1, "one\n"}}, 1, false},
+       {{1969, 1, "one\n"}},
+       1,
+       false},
       {"first of all: kept as an entry",
        "S07201969Cfirst\nS07201969 second\n",
-       {{1969, 1, "first\n"}, {1969, 1, "second\n"}}, 2},
+       {{1969, 1, "first\n"}, {1969, 1, "second\n"}},
+       2},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -340,8 +370,7 @@ TEST_F(DatabaseTest, DebugNamesTheFile) {
   EXPECT_EQ(testing::CaptureStdout([&] { SearchDatabase(path.c_str()); }),
             "debug: searching database " + path + "...\n");
   Settings.Debug = 0;
-  EXPECT_EQ(testing::CaptureStdout([&] { SearchDatabase(path.c_str()); }),
-            "");
+  EXPECT_EQ(testing::CaptureStdout([&] { SearchDatabase(path.c_str()); }), "");
 }
 
 TEST_F(DatabaseTest, WhatCannotBeOpenedEndsTheRun) {
@@ -352,9 +381,9 @@ TEST_F(DatabaseTest, WhatCannotBeOpenedEndsTheRun) {
   for (const std::string& path :
        {dir_ / "missing.ALL", dir_ / "dir.ALL", dir_ / "fifo.ALL"}) {
     SCOPED_TRACE(path);
-    EXPECT_EXIT(SearchDatabase(path.c_str()), ::testing::ExitedWithCode(1),
-                ::testing::Eq("orvo: unable to open " + path +
-                              " for reading\n\n"));
+    EXPECT_EXIT(
+        SearchDatabase(path.c_str()), ::testing::ExitedWithCode(1),
+        ::testing::Eq("orvo: unable to open " + path + " for reading\n\n"));
   }
 }
 
@@ -381,9 +410,8 @@ TEST_F(DatabaseMemoryTest, TextCopyFails) {
   std::string err;
   {
     testing::ScopedAllocationFault fault(1);
-    err = testing::CaptureStderr([] {
-      EXPECT_EQ(MatchEventLine("S07201969 Hi\n", "Hi\n", ' '), 0);
-    });
+    err = testing::CaptureStderr(
+        [] { EXPECT_EQ(MatchEventLine("S07201969 Hi\n", "Hi\n", ' '), 0); });
     EXPECT_FALSE(fault.Pending());
   }
   EXPECT_EQ(err, "error: memory full; unable to allocate 4 bytes\n");
@@ -400,9 +428,8 @@ TEST_F(DatabaseMemoryTest, ListNodeFails) {
   std::string err;
   {
     testing::ScopedAllocationFault fault(2);
-    err = testing::CaptureStderr([] {
-      EXPECT_EQ(MatchEventLine("S07201969 Hi\n", "Hi\n", ' '), 0);
-    });
+    err = testing::CaptureStderr(
+        [] { EXPECT_EQ(MatchEventLine("S07201969 Hi\n", "Hi\n", ' '), 0); });
     EXPECT_FALSE(fault.Pending());
   }
   // The node: a link of 8 bytes and a record of 16.
@@ -417,9 +444,8 @@ TEST_F(DatabaseMemoryTest, JoinedTextFails) {
   std::string err;
   {
     testing::ScopedAllocationFault fault(1);
-    err = testing::CaptureStderr([] {
-      EXPECT_EQ(MatchEventLine("S07201970Ctwo\n", "two\n", 'C'), 0);
-    });
+    err = testing::CaptureStderr(
+        [] { EXPECT_EQ(MatchEventLine("S07201970Ctwo\n", "two\n", 'C'), 0); });
     EXPECT_FALSE(fault.Pending());
   }
   EXPECT_EQ(err, "error: memory full; unable to allocate 10 bytes\n");
@@ -435,9 +461,8 @@ TEST_F(DatabaseMemoryTest, JoinedRecordNodeFailsAndTheOldOneStays) {
   std::string err;
   {
     testing::ScopedAllocationFault fault(2);
-    err = testing::CaptureStderr([] {
-      EXPECT_EQ(MatchEventLine("S07201970Ctwo\n", "two\n", 'C'), 0);
-    });
+    err = testing::CaptureStderr(
+        [] { EXPECT_EQ(MatchEventLine("S07201970Ctwo\n", "two\n", 'C'), 0); });
     EXPECT_FALSE(fault.Pending());
   }
   EXPECT_EQ(err, "error: memory full; unable to allocate 24 bytes\n");
@@ -477,10 +502,9 @@ TEST_F(DatabaseMemoryTest, EveryAllocationOfASearchFailingInTurn) {
     TearDown();
     if (pending) {
       EXPECT_EQ(err, "");
-      EXPECT_EQ(stored,
-                (std::vector<Stored>{{1969, 1, "one\ntwo\n"},
-                                     {1969, 1, "three\n"},
-                                     {1900, 3, "four\n"}}));
+      EXPECT_EQ(stored, (std::vector<Stored>{{1969, 1, "one\ntwo\n"},
+                                             {1969, 1, "three\n"},
+                                             {1900, 3, "four\n"}}));
       break;
     }
     if (n == 1) {
@@ -523,13 +547,13 @@ TEST_F(DatabaseTest, AgreesWithThePlainReadingOnGeneratedDatabases) {
   std::mt19937 random(1969);
   using namespace std::string_view_literals;
   const std::string_view kHeads[] = {
-      "S07201969 "sv, "S07201969C"sv, "B07201900 "sv, "B0720    C"sv,
-      "S07201969"sv,  "S0720 -44 "sv, "S0720    3"sv, "S07211969 "sv,
-      "S 7201969 "sv, "S07 20000 "sv, "*0720     "sv, "s07201969 "sv,
-      "S0720\0\0\0\0 "sv, "S07\n"sv,     "S0720"sv,
+      "S07201969 "sv,     "S07201969C"sv, "B07201900 "sv, "B0720    C"sv,
+      "S07201969"sv,      "S0720 -44 "sv, "S0720    3"sv, "S07211969 "sv,
+      "S 7201969 "sv,     "S07 20000 "sv, "*0720     "sv, "s07201969 "sv,
+      "S0720\0\0\0\0 "sv, "S07\n"sv,      "S0720"sv,
   };
-  std::uniform_int_distribution<std::size_t> head_dist(
-      0, std::size(kHeads) - 1);
+  std::uniform_int_distribution<std::size_t> head_dist(0,
+                                                       std::size(kHeads) - 1);
   std::uniform_int_distribution<int> length_dist(0, 1100);
   std::uniform_int_distribution<int> rare_dist(0, 29);
   const char kOdd[] = {'\0', '\r', '\n', 'C', ' ', '\xff'};

@@ -34,8 +34,8 @@ bool DirScan::First(const char* pattern) {
   const std::string_view text(pattern);
   const std::size_t cut = text.rfind(kHostPathStyle.separator);
   // The directory keeps its separator: "/" alone is the root.
-  const std::string directory =
-      cut == std::string_view::npos ? std::string(".")
+  const std::string directory = cut == std::string_view::npos
+                                    ? std::string(".")
                                     : std::string(text.substr(0, cut + 1));
   if (state_ == nullptr) {
     state_ = new (std::nothrow) State;
@@ -46,8 +46,8 @@ bool DirScan::First(const char* pattern) {
     closedir(state_->dir);
     state_->dir = nullptr;
   }
-  state_->name_pattern = std::string(
-      cut == std::string_view::npos ? text : text.substr(cut + 1));
+  state_->name_pattern =
+      std::string(cut == std::string_view::npos ? text : text.substr(cut + 1));
   state_->name = nullptr;
   state_->dir = opendir(directory.c_str());
   if (state_->dir == nullptr) {

@@ -39,7 +39,7 @@ TEST(WildcardMatchTest, Table) {
       {"a*b*c", "aXbYbZc", true},
       {"a*b*c", "aXbYbZ", false},
       {"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
-      {"\xc4*", "\xe4x", false},  // only A-Z fold
+      {"\xc4*", "\xe4x", false},     // only A-Z fold
       {"[a].ALL", "[a].all", true},  // brackets are plain characters
   };
   for (const auto& c : kCases) {
@@ -69,8 +69,7 @@ TEST(DirScanTest, ListsEveryKindOfEntryThatFits) {
   ASSERT_EQ(mkfifo((dir / "pipe.ALL").c_str(), 0644), 0);
   using Names = std::vector<std::string>;
   EXPECT_EQ(ScanAll(dir / "*"),
-            (Names{".", "..", "HISTORY.ALL", "Sub.all", "pipe.ALL",
-                   "readme"}));
+            (Names{".", "..", "HISTORY.ALL", "Sub.all", "pipe.ALL", "readme"}));
   EXPECT_EQ(ScanAll(dir / "*.ALL"),
             (Names{"HISTORY.ALL", "Sub.all", "pipe.ALL"}));
   EXPECT_EQ(ScanAll(dir / "README"), (Names{"readme"}));

@@ -23,8 +23,7 @@ std::string MonthlyExtension(std::int32_t month) {
   return extension;
 }
 
-bool IsDatabaseExtension(std::string_view extension,
-                         std::string_view monthly) {
+bool IsDatabaseExtension(std::string_view extension, std::string_view monthly) {
   return EqualsIgnoringCase(extension, ".ALL") ||
          EqualsIgnoringCase(extension, ".OWN") ||
          (!monthly.empty() && EqualsIgnoringCase(extension, monthly));
@@ -114,8 +113,7 @@ void SearchLibrary(const char* path) {
       continue;
     }
     const std::string full_path =
-        BuildPath(parts.drive, parts.directory, name.substr(0, dot),
-                  extension);
+        BuildPath(parts.drive, parts.directory, name.substr(0, dot), extension);
     SearchDatabase(full_path.c_str());
   } while (scan.Next());
 }

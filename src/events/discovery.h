@@ -28,8 +28,7 @@ struct PathParts {
 // A rest (after the drive) without separator that begins with a dot gives its
 // run of dots, followed by a separator, as the directory ("." gives "./")
 // and an empty base name and extension.
-PathParts SplitPath(std::string_view path,
-                    PathStyle style = kHostPathStyle);
+PathParts SplitPath(std::string_view path, PathStyle style = kHostPathStyle);
 
 // The drive, the directory, a separator unless that is empty or already ends
 // in one (or in the drive's colon), then the base name and the extension (a

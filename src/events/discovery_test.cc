@@ -37,7 +37,7 @@ TEST(SplitPathTest, WindowsNotation) {
       {"...rest", {"", "...\\", "", ""}},  // what follows the dots is ignored
       {".ALL", {"", ".\\", "", ""}},
       {"C:..", {"C:", "..\\", "", ""}},
-      {"a.b.c", {"", "", "a.b", ".c"}},     // the last dot decides
+      {"a.b.c", {"", "", "a.b", ".c"}},  // the last dot decides
       {"dir\\.ALL", {"", "dir\\", "", ".ALL"}},
       {"d.x\\name", {"", "d.x\\", "name", ""}},  // a dot in a directory
       {"name.", {"", "", "name", "."}},
@@ -145,16 +145,15 @@ class SearchLibraryTest : public EventsTest {
   void SetUp() override {
     EventsTest::SetUp();
     ASSERT_EQ(mkdir(lib_.c_str(), 0755), 0);
-    for (const char* name : {"HISTORY.ALL", "mine.own", "TRIP.MAY",
-                             "trip.jun", "NOTES.TXT", "README", "TRIP.MAYBE",
-                             ".ALL", "x.ALL.bak", "year.2024"}) {
+    for (const char* name :
+         {"HISTORY.ALL", "mine.own", "TRIP.MAY", "trip.jun", "NOTES.TXT",
+          "README", "TRIP.MAYBE", ".ALL", "x.ALL.bak", "year.2024"}) {
       Put(name);
     }
     ASSERT_EQ(mkdir((lib_ + "/sub").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((lib_ + "/notes.d").c_str(), 0755), 0);
     // Next to the library: found when the value lacks its final '/'.
-    root_.Write("lib.ALL",
-                "S05201969 lib.ALL\nS06201969 lib.ALL\n");
+    root_.Write("lib.ALL", "S05201969 lib.ALL\nS06201969 lib.ALL\n");
     Settings.Day = 20;
   }
 
@@ -211,8 +210,8 @@ TEST_F(SearchLibraryTest, PicksTheDatabasesOfTheMonth) {
     EventsTest::SetUp();
     Settings.Day = 20;
     Settings.Month = c.month;
-    const std::string out = testing::CaptureStdout(
-        [&] { SearchLibrary(c.value.c_str()); });
+    const std::string out =
+        testing::CaptureStdout([&] { SearchLibrary(c.value.c_str()); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(FilesRead(), c.read);
     EXPECT_EQ(EventCount, static_cast<std::int32_t>(c.read.size()));
@@ -223,8 +222,8 @@ TEST_F(SearchLibraryTest, TwiceStoresTwice) {
   Settings.Month = 5;
   SearchLibrary((lib_ + "/*.ALL").c_str());
   SearchLibrary((lib_ + "/*.ALL").c_str());
-  EXPECT_EQ(FilesRead(), (std::vector<std::string>{"HISTORY.ALL",
-                                                   "HISTORY.ALL"}));
+  EXPECT_EQ(FilesRead(),
+            (std::vector<std::string>{"HISTORY.ALL", "HISTORY.ALL"}));
 }
 
 TEST_F(SearchLibraryTest, RelativeValuesGiveRelativePaths) {
@@ -240,8 +239,7 @@ TEST_F(SearchLibraryTest, RelativeValuesGiveRelativePaths) {
   } kCases[] = {{"", ""}, {".", "./"}, {"../lib/", "../lib/"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value);
-    std::string out =
-        testing::CaptureStdout([&] { SearchLibrary(c.value); });
+    std::string out = testing::CaptureStdout([&] { SearchLibrary(c.value); });
     std::vector<std::string> lines;
     std::istringstream stream(out);
     for (std::string line; std::getline(stream, line);) {
@@ -267,10 +265,9 @@ TEST_F(SearchLibraryTest, LongEntryNamesAreReadWhole) {
 
 TEST_F(SearchLibraryTest, ADirectoryNamedLikeADatabaseEndsTheRun) {
   ASSERT_EQ(mkdir((lib_ + "/X.ALL").c_str(), 0755), 0);
-  EXPECT_EXIT(SearchLibrary((lib_ + "/X.*").c_str()),
-              ::testing::ExitedWithCode(1),
-              ::testing::Eq("orvo: unable to open " + lib_ +
-                            "/X.ALL for reading\n\n"));
+  EXPECT_EXIT(
+      SearchLibrary((lib_ + "/X.*").c_str()), ::testing::ExitedWithCode(1),
+      ::testing::Eq("orvo: unable to open " + lib_ + "/X.ALL for reading\n\n"));
 }
 
 }  // namespace

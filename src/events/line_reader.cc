@@ -9,10 +9,10 @@ RawLine CutAtNul(RawLine line) {
   if (nul == nullptr) {
     return line;
   }
-  return RawLine{line.chars,
-                 static_cast<std::size_t>(static_cast<const char*>(nul) -
-                                          line.chars),
-                 false};
+  return RawLine{
+      line.chars,
+      static_cast<std::size_t>(static_cast<const char*>(nul) - line.chars),
+      false};
 }
 
 LineReader::LineReader(std::span<char> buffer, Source source, void* context)

@@ -34,8 +34,7 @@ RawLine CutAtNul(RawLine line);
 class LineReader {
  public:
   // Fills buffer with up to size bytes; 0 at the end of the input.
-  using Source = std::size_t (*)(void* context, char* buffer,
-                                 std::size_t size);
+  using Source = std::size_t (*)(void* context, char* buffer, std::size_t size);
 
   // buffer needs room for more than one line: at least 512 bytes.
   LineReader(std::span<char> buffer, Source source, void* context);

@@ -47,8 +47,8 @@ struct MemorySource {
 
 std::size_t ReadMemory(void* context, char* buffer, std::size_t size) {
   auto* source = static_cast<MemorySource*>(context);
-  const std::size_t n = std::min({size, source->most_per_read,
-                                  source->bytes->size() - source->position});
+  const std::size_t n = std::min(
+      {size, source->most_per_read, source->bytes->size() - source->position});
   std::memcpy(buffer, source->bytes->data() + source->position, n);
   source->position += n;
   return n;
@@ -124,8 +124,8 @@ TEST(LineReaderTest, CutsLinesAsTextModeFgetsDoes) {
 // Bytes that decide where lines end, mixed with plain ones, at lengths
 // around the 511-character limit and its multiples.
 std::string GenerateInput(std::mt19937& random) {
-  static constexpr char kAlphabet[] = {'a', 'S', ' ', '\r', '\n', '\0',
-                                       '\x80', '\xff', '*'};
+  static constexpr char kAlphabet[] = {'a',  'S',    ' ',    '\r', '\n',
+                                       '\0', '\x80', '\xff', '*'};
   std::uniform_int_distribution<int> lines_dist(0, 12);
   std::uniform_int_distribution<int> kind_dist(0, 5);
   std::uniform_int_distribution<int> near_dist(-3, 3);
@@ -138,20 +138,36 @@ std::string GenerateInput(std::mt19937& random) {
   for (int i = 0; i < lines; ++i) {
     int length = 0;
     switch (kind_dist(random)) {
-      case 0: length = 511 + near_dist(random); break;
-      case 1: length = 1022 + near_dist(random); break;
-      case 2: length = 13 + near_dist(random); break;
-      case 3: length = 3 + near_dist(random); break;
-      default: length = any_dist(random); break;
+      case 0:
+        length = 511 + near_dist(random);
+        break;
+      case 1:
+        length = 1022 + near_dist(random);
+        break;
+      case 2:
+        length = 13 + near_dist(random);
+        break;
+      case 3:
+        length = 3 + near_dist(random);
+        break;
+      default:
+        length = any_dist(random);
+        break;
     }
     for (int j = 0; j < length; ++j) {
       // Mostly plain characters, so that long runs without a line end occur.
       bytes += rare_dist(random) == 0 ? kAlphabet[byte_dist(random)] : 'a';
     }
     switch (rare_dist(random) % 4) {
-      case 0: bytes += "\r\n"; break;
-      case 1: bytes += '\r'; break;
-      default: bytes += '\n'; break;
+      case 0:
+        bytes += "\r\n";
+        break;
+      case 1:
+        bytes += '\r';
+        break;
+      default:
+        bytes += '\n';
+        break;
     }
   }
   if (!bytes.empty() && rare_dist(random) < 5) {
@@ -167,9 +183,9 @@ TEST(LineReaderTest, AgreesWithTheReferenceOnGeneratedInput) {
     const std::string bytes = GenerateInput(random);
     const std::vector<std::string> expected = ReferenceLines(bytes);
     const std::size_t reads = read_dist(random);
-    SCOPED_TRACE(testing::Message() << "round " << round << ", reads of "
-                                    << reads << ", " << bytes.size()
-                                    << " bytes");
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << ", reads of " << reads << ", "
+                 << bytes.size() << " bytes");
     ASSERT_EQ(FastLines(bytes, 512, reads), expected);
     ASSERT_EQ(FastLines(bytes, 1537, reads), expected);
     ASSERT_EQ(FastLines(bytes, 65536, bytes.size() + 1), expected);
