@@ -89,10 +89,9 @@ TEST(DiscordianTest, EveryDayOfBothKindsOfYear) {
         continue;  // St. Tib's Day
       }
       const SeasonDay d = Discordian(n, year);
-      const SeasonDay expected = previous.day == 73
-                                     ? SeasonDay{previous.season + 1, 1}
-                                     : SeasonDay{previous.season,
-                                                 previous.day + 1};
+      const SeasonDay expected =
+          previous.day == 73 ? SeasonDay{previous.season + 1, 1}
+                             : SeasonDay{previous.season, previous.day + 1};
       ASSERT_EQ(d, expected) << year << " n " << n;
       previous = d;
     }

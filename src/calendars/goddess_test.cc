@@ -52,7 +52,7 @@ TEST(GoddessLeapYearTest, PlacesDivisibleBy4Or51) {
   const struct {
     std::int32_t i;
     std::int32_t leap;
-  } kCases[] = {{0, 1},   {1, 0},   {4, 1},   {50, 0},  {51, 1},  {52, 1},
+  } kCases[] = {{0, 1},   {1, 0},   {4, 1},   {50, 0},  {51, 1}, {52, 1},
                 {102, 1}, {153, 1}, {154, 0}, {203, 0}, {200, 1}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.i);
@@ -82,8 +82,9 @@ TEST(GoddessLunarDateTest, EveryDayOfTwoCycles) {
     const Ymd d = Goddess(s);
     Ymd expected{previous.year, previous.month, previous.day + 1};
     if (previous.day == previous_length) {
-      expected = previous.month == 25 ? Ymd{previous.year + 1, 1, 1}
-                                      : Ymd{previous.year, previous.month + 1, 1};
+      expected = previous.month == 25
+                     ? Ymd{previous.year + 1, 1, 1}
+                     : Ymd{previous.year, previous.month + 1, 1};
     }
     ASSERT_EQ(d, expected) << s;
     // The year's place in its cycle decides month 24.

@@ -11,8 +11,7 @@ constexpr std::int32_t kFirstDayOfYear = 148;
 }  // namespace
 
 void JusanotoronDate(std::int32_t year, std::int32_t day_of_year,
-                     std::int32_t& jusanotoron_year,
-                     std::int32_t& day_number) {
+                     std::int32_t& jusanotoron_year, std::int32_t& day_number) {
   // Years reach here from the clock or from -F's seven characters
   // (-999999 .. 9999999), far from the ends of int32.
   if (day_of_year >= kFirstDayOfYear && day_of_year <= 366) {

@@ -13,8 +13,7 @@ namespace orvo {
 // day_of_year is 1..366. From day 148 the day number runs up from 1; before
 // it, it is the length of the current Gregorian year minus day_of_year.
 void JusanotoronDate(std::int32_t year, std::int32_t day_of_year,
-                     std::int32_t& jusanotoron_year,
-                     std::int32_t& day_number);
+                     std::int32_t& jusanotoron_year, std::int32_t& day_number);
 
 // Writes value in base 26, digit v as the character 64 + v ('@' for 0, 'A'
 // for 1 .. 'Y' for 25), right-aligned in a space-filled field of size - 1

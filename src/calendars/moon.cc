@@ -25,11 +25,11 @@ std::int32_t MoonEpact(std::int32_t year) {
   // century terms run on backwards without a break: 1 BC comes out 11 below
   // AD 1, as any year of a cycle does against the next one.
   const std::int32_t y = year < 0 ? year + 1 : year;
-  const std::int32_t g = FloorMod(y, 19);      // [0, 18], place in the cycle
+  const std::int32_t g = FloorMod(y, 19);       // [0, 18], place in the cycle
   const std::int32_t k = FloorDiv(y, 100) + 1;  // century: 20 for 1900..1999
   // |k| stays below 2^25, so 8 * k cannot overflow.
-  std::int32_t e = (11 * g) % 30 - FloorDiv(3 * k, 4) +
-                   FloorDiv(8 * k + 5, 25) + 8;
+  std::int32_t e =
+      (11 * g) % 30 - FloorDiv(3 * k, 4) + FloorDiv(8 * k + 5, 25) + 8;
   if (e > 30) {
     e -= 30;  // once only: a negative number is left as it is
   }

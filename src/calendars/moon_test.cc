@@ -18,14 +18,18 @@ TEST(MoonEpactTest, Table) {
     std::int32_t year;
     std::int32_t epact;
   } kCases[] = {
-      {1999, 13},  {2000, 24},
+      {1999, 13},
+      {2000, 24},
       // 1900..2199: the century terms add up to -1, so a year divisible by
       // 19 gives -1, returned as it is.
-      {1900, -1},  {1995, -1},  {2014, -1},  {2033, -1},
-      {1, 19},     // g 1, century 1: 11 + 8
+      {1900, -1},
+      {1995, -1},
+      {2014, -1},
+      {2033, -1},
+      {1, 19},  // g 1, century 1: 11 + 8
       // Below year 1 the cycle runs on backwards, 1 BC counted as year 0:
-      {-1, 8},     // 11 below AD 1
-      {-2, 26},    // place 18 of the cycle, like AD 18
+      {-1, 8},   // 11 below AD 1
+      {-2, 26},  // place 18 of the cycle, like AD 18
       {18, 26},
   };
   for (const auto& c : kCases) {
@@ -59,8 +63,8 @@ TEST(MoonPhaseTest, Table) {
 TEST(MoonPhaseTest, AlwaysAPhase) {
   // Far from the present the epact grows large or negative; the phase still
   // indexes the eight names.
-  for (const std::int32_t year : {INT32_MIN, -999999, -44, -1, 1, 9999999,
-                                  5879611, INT32_MAX}) {
+  for (const std::int32_t year :
+       {INT32_MIN, -999999, -44, -1, 1, 9999999, 5879611, INT32_MAX}) {
     for (std::int32_t n = 1; n <= 366; ++n) {
       const std::int32_t phase = MoonPhase(year, n);
       ASSERT_GE(phase, 0) << year << " " << n;

@@ -86,8 +86,7 @@ void PrintGoddessLunar() {
 void PrintGreatEmpire() {
   PrintLabel("Great Empire:");
   // The distance from 1027, without sign: 1000 and 1054 are both 27.
-  std::printf("%s, %s %i%s, %i\n",
-              NameAt(EmpireWeekdayNames, Settings.Weekday),
+  std::printf("%s, %s %i%s, %i\n", NameAt(EmpireWeekdayNames, Settings.Weekday),
               NameAt(EmpireMonthNames, Settings.Month - 1), Settings.Day,
               OrdinalSuffix(Settings.Day), std::abs(Settings.Year - 1027));
 }
@@ -145,10 +144,11 @@ void PrintJusanotoron() {
   char letters[kTextBufferSize];
   PrintLabel("Jusanotoron:");
   // The letter text brings its own leading space.
-  std::printf(
-      "%s %i%s, %s\n",
-      NameAt(DiscordianSeasonNames, DiscordianSeason(day_number, Settings.Year)),
-      day, OrdinalSuffix(day), FormatBase26(year, letters, sizeof letters));
+  std::printf("%s %i%s, %s\n",
+              NameAt(DiscordianSeasonNames,
+                     DiscordianSeason(day_number, Settings.Year)),
+              day, OrdinalSuffix(day),
+              FormatBase26(year, letters, sizeof letters));
 }
 
 void PrintMoon() {

@@ -47,7 +47,9 @@ class PanelTest : public ::testing::Test {
     Settings.ShowThelemic = on;
   }
 
-  static std::string Panel() { return CaptureStdout([] { PrintCalendarPanel(); }); }
+  static std::string Panel() {
+    return CaptureStdout([] { PrintCalendarPanel(); });
+  }
 };
 
 TEST_F(PanelTest, NothingAtAllWhenNoCalendarIsShown) {
@@ -156,8 +158,8 @@ TEST_F(PanelTest, SingleLines) {
        "Julian:        March 17th, -44 (JDN 1,705,428)\n"},
       // The serial day number is 0 or below: no Julian date, no line.
       {"before 2 January 4713 BC", -4714, 11, 24, Calendar::kJulian, ""},
-      {"the last JDN with room in the buffer", 22666, 12, 8,
-       Calendar::kJulian, "Julian:        June 23rd, 22666 (JDN 9,999,988)\n"},
+      {"the last JDN with room in the buffer", 22666, 12, 8, Calendar::kJulian,
+       "Julian:        June 23rd, 22666 (JDN 9,999,988)\n"},
       {"a JDN too long for the buffer", 22666, 12, 31, Calendar::kJulian,
        "Julian:        July 16th, 22666 (JDN )\n"},
       {"the Thelemic year before 1904", 1903, 6, 1, Calendar::kThelemic,
@@ -181,10 +183,10 @@ TEST(OrdinalSuffixTest, Table) {
     std::int32_t n;
     const char* suffix;
   } kCases[] = {
-      {0, "th"},   {1, "st"},   {2, "nd"},   {3, "rd"},   {4, "th"},
-      {9, "th"},   {10, "th"},  {11, "th"},  {12, "th"},  {13, "th"},
-      {19, "th"},  {20, "th"},  {21, "st"},  {22, "nd"},  {23, "rd"},
-      {100, "th"}, {101, "st"}, {111, "th"}, {112, "th"}, {113, "th"},
+      {0, "th"},   {1, "st"},    {2, "nd"},   {3, "rd"},   {4, "th"},
+      {9, "th"},   {10, "th"},   {11, "th"},  {12, "th"},  {13, "th"},
+      {19, "th"},  {20, "th"},   {21, "st"},  {22, "nd"},  {23, "rd"},
+      {100, "th"}, {101, "st"},  {111, "th"}, {112, "th"}, {113, "th"},
       {121, "st"}, {1002, "nd"},
   };
   for (const auto& c : kCases) {
@@ -199,11 +201,10 @@ TEST(OrdinalSuffixTest, Table) {
 void ExpectWellFormed(const std::string& panel, std::int32_t year,
                       std::int32_t month, std::int32_t day) {
   SCOPED_TRACE(::testing::Message() << year << "-" << month << "-" << day);
-  const char* const kLabels[] = {"Discordian:",   "French Rep.:",
-                                 "Goddess Lunar:", "Great Empire:",
-                                 "Gregorian:",    "Illuminati:",
-                                 "Julian:",       "Jusanotoron:",
-                                 "Moon:",         "Thelemic:"};
+  const char* const kLabels[] = {
+      "Discordian:", "French Rep.:", "Goddess Lunar:", "Great Empire:",
+      "Gregorian:",  "Illuminati:",  "Julian:",        "Jusanotoron:",
+      "Moon:",       "Thelemic:"};
   ASSERT_FALSE(panel.empty());
   ASSERT_EQ(panel[0], '\n');
   ASSERT_EQ(panel.back(), '\n');
@@ -238,9 +239,9 @@ TEST_F(PanelTest, EveryYearTheCommandLineCanForce) {
     years.push_back(static_cast<std::int32_t>(y));
   }
   for (const std::int32_t y :
-       {-999999, -999998, -4714, -4713, -586, -585, -1, 1, 1752, 1792, 1806,
-        1903, 1904, 8240, 89903, 89904, 1465073, 5874897, 5874898, 5879611,
-        5879612, 9999998, 9999999}) {
+       {-999999, -999998, -4714,   -4713,   -586,    -585,    -1,     1,
+        1752,    1792,    1806,    1903,    1904,    8240,    89903,  89904,
+        1465073, 5874897, 5874898, 5879611, 5879612, 9999998, 9999999}) {
     years.push_back(y);
   }
   const struct {

@@ -40,8 +40,7 @@ std::uint32_t DaysBeforeYear(std::int32_t n) {
   return 365u * u + u / 4u - u / 100u + u / 400u;
 }
 
-std::int32_t DayCount(std::int32_t year, std::int32_t month,
-                      std::int32_t day) {
+std::int32_t DayCount(std::int32_t year, std::int32_t month, std::int32_t day) {
   std::uint32_t c = static_cast<std::uint32_t>(day) + DaysBeforeMonth(month);
   if (month > 2) {
     c -= IsLeapYear(year) != 0 ? 1u : 2u;
@@ -69,8 +68,8 @@ std::int32_t DayOfYear(std::int32_t year, std::int32_t month,
   JanuaryFirstDayCount = j;
   // The difference of two counts of one year is exact modulo 2^32 even when
   // one of them has wrapped; unsigned, it cannot overflow. [1, 366]
-  const std::uint32_t n = DayCountAsUnsigned(year, month, day) -
-                          static_cast<std::uint32_t>(j) + 1u;
+  const std::uint32_t n =
+      DayCountAsUnsigned(year, month, day) - static_cast<std::uint32_t>(j) + 1u;
   return static_cast<std::int32_t>(n);
 }
 
@@ -92,8 +91,7 @@ std::int32_t IsValidDate(std::int32_t year, std::int32_t month,
   if (day == 0) {
     return 0;
   }
-  std::uint32_t length =
-      static_cast<std::uint32_t>(MonthLengths[month_index]);
+  std::uint32_t length = static_cast<std::uint32_t>(MonthLengths[month_index]);
   if (month == 2 && IsLeapYear(year) != 0) {
     ++length;
   }

@@ -18,7 +18,12 @@ TEST(IsLeapYearTest, Table) {
     std::int32_t year;
     std::int32_t leap;
   } kCases[] = {
-      {1900, 0}, {2000, 1}, {1996, 1}, {1999, 0}, {2100, 0}, {2400, 1},
+      {1900, 0},
+      {2000, 1},
+      {1996, 1},
+      {1999, 0},
+      {2100, 0},
+      {2400, 1},
       // Below 1 the year is read as unsigned, year + 2^32:
       {-1, 0},
       {-4, 1},
@@ -59,8 +64,8 @@ TEST(DayCountTest, Table) {
       {{5879611, 7, 12}, INT32_MIN},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.date.year << "-" << c.date.month
-                                    << "-" << c.date.day);
+    SCOPED_TRACE(testing::Message()
+                 << c.date.year << "-" << c.date.month << "-" << c.date.day);
     EXPECT_EQ(DayCount(c.date.year, c.date.month, c.date.day), c.count);
   }
 }
@@ -81,8 +86,8 @@ TEST(DayOfWeekTest, Table) {
       {{5879611, 7, 12}, 2},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.date.year << "-" << c.date.month
-                                    << "-" << c.date.day);
+    SCOPED_TRACE(testing::Message()
+                 << c.date.year << "-" << c.date.month << "-" << c.date.day);
     EXPECT_EQ(DayOfWeek(c.date.year, c.date.month, c.date.day), c.weekday);
   }
 }
@@ -91,12 +96,13 @@ TEST(DayOfWeekTest, RepeatsEvery400YearsPastTheWrap) {
   // 400 Gregorian years are 146097 days, exactly 20871 weeks, so a date has
   // the weekday of the same date 400 * k years earlier. 5879611 - 5879200
   // and 9999999 - 9998000 bring the far years back next to the present.
-  const Date kFar[] = {{5879611, 7, 11}, {5879611, 7, 12}, {5879611, 12, 31},
+  const Date kFar[] = {{5879611, 7, 11}, {5879611, 7, 12},  {5879611, 12, 31},
                        {5879612, 1, 1},  {9999999, 12, 31}, {9999999, 2, 28}};
   for (const Date& d : kFar) {
     const std::int32_t near = 2000 + (d.year - 2000) % 400;
     SCOPED_TRACE(d.year);
-    EXPECT_EQ(DayOfWeek(d.year, d.month, d.day), DayOfWeek(near, d.month, d.day));
+    EXPECT_EQ(DayOfWeek(d.year, d.month, d.day),
+              DayOfWeek(near, d.month, d.day));
   }
 }
 
@@ -107,10 +113,10 @@ TEST(DayOfYearTest, TableWithWeeks) {
     std::int32_t week;
   } kCases[] = {
       {{1999, 4, 8}, 98, 15},
-      {{1999, 1, 1}, 1, 1},   // a Friday: week 1 has two days of 1999
-      {{1999, 1, 2}, 2, 1},   // Saturday
-      {{1999, 1, 3}, 3, 2},   // the first Sunday opens week 2
-      {{2006, 1, 1}, 1, 1},   // a Sunday
+      {{1999, 1, 1}, 1, 1},  // a Friday: week 1 has two days of 1999
+      {{1999, 1, 2}, 2, 1},  // Saturday
+      {{1999, 1, 3}, 3, 2},  // the first Sunday opens week 2
+      {{2006, 1, 1}, 1, 1},  // a Sunday
       {{2006, 1, 8}, 8, 2},
       {{2000, 12, 31}, 366, 54},  // a leap year beginning on a Saturday
       {{2000, 2, 29}, 60, 10},
@@ -121,10 +127,9 @@ TEST(DayOfYearTest, TableWithWeeks) {
       {{9999999, 12, 31}, 365, 53},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.date.year << "-" << c.date.month
-                                    << "-" << c.date.day);
-    EXPECT_EQ(DayOfYear(c.date.year, c.date.month, c.date.day),
-              c.day_of_year);
+    SCOPED_TRACE(testing::Message()
+                 << c.date.year << "-" << c.date.month << "-" << c.date.day);
+    EXPECT_EQ(DayOfYear(c.date.year, c.date.month, c.date.day), c.day_of_year);
     EXPECT_EQ(WeekOfYear(c.date.year, c.date.month, c.date.day), c.week);
   }
 }
@@ -170,8 +175,8 @@ TEST(IsValidDateTest, Table) {
       {{-999999, 1, 1}, 1},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.date.year << "-" << c.date.month
-                                    << "-" << c.date.day);
+    SCOPED_TRACE(testing::Message()
+                 << c.date.year << "-" << c.date.month << "-" << c.date.day);
     EXPECT_EQ(IsValidDate(c.date.year, c.date.month, c.date.day), c.valid);
   }
 }
@@ -205,8 +210,8 @@ void SweepYears(std::int32_t first, std::int32_t last) {
         const std::int32_t week = WeekOfYear(year, month, day);
         ASSERT_GE(weekday, 0);
         ASSERT_LE(weekday, 6);
-        ASSERT_EQ(day_of_year, days_in_year) << year << "-" << month << "-"
-                                             << day;
+        ASSERT_EQ(day_of_year, days_in_year)
+            << year << "-" << month << "-" << day;
         ASSERT_GE(week, 1);
         ASSERT_LE(week, 54);
         if (have_previous) {
@@ -234,7 +239,9 @@ void SweepYears(std::int32_t first, std::int32_t last) {
   }
 }
 
-TEST(GregorianSweepTest, EveryDayFromMinus1000To3000) { SweepYears(-1000, 3000); }
+TEST(GregorianSweepTest, EveryDayFromMinus1000To3000) {
+  SweepYears(-1000, 3000);
+}
 
 TEST(GregorianSweepTest, AcrossTheSignedWrapAndTheEnds) {
   SweepYears(5879610, 5879612);

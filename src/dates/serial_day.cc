@@ -60,11 +60,11 @@ void SerialDayToJulian(std::int32_t serial_day, std::int32_t& year,
   // 4 * (s + 32083) - 1 counts quarter days from 1 March 4800 BC, where the
   // four-year cycle of the Julian calendar ends with its leap day.
   const std::int64_t t = 4 * std::int64_t{serial_day} + 128331;
-  std::int64_t y = t / 1461;                   // [87, 5879577]
-  const std::int64_t r = (t % 1461) / 4;       // [0, 365], from 1 March
-  const std::int64_t u = 5 * (r + 1) - 3;      // [2, 1827]
-  std::int64_t m = u / 153;                    // [0, 11], 0 = March
-  const std::int64_t d = (u % 153) / 5 + 1;    // [1, 31]
+  std::int64_t y = t / 1461;                 // [87, 5879577]
+  const std::int64_t r = (t % 1461) / 4;     // [0, 365], from 1 March
+  const std::int64_t u = 5 * (r + 1) - 3;    // [2, 1827]
+  std::int64_t m = u / 153;                  // [0, 11], 0 = March
+  const std::int64_t d = (u % 153) / 5 + 1;  // [1, 31]
   if (m > 9) {
     y += 1;
     m -= 9;

@@ -70,9 +70,8 @@ TEST(DateToSerialDayTest, Table) {
       {{9999999, 12, 31}, kGregorian, -640821237},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.date.year << "-" << c.date.month
-                                    << "-" << c.date.day << " mode "
-                                    << c.mode);
+    SCOPED_TRACE(testing::Message() << c.date.year << "-" << c.date.month << "-"
+                                    << c.date.day << " mode " << c.mode);
     EXPECT_EQ(DateToSerialDay(c.date.year, c.date.month, c.date.day, c.mode),
               c.serial_day);
   }
@@ -109,11 +108,8 @@ TEST(SerialDayToFrenchTest, Table) {
       {2375840, {1, 1, 1}},    // 22 September 1792
       {2380952, {14, 13, 5}},  // 22 September 1806
       {2378444, {8, 2, 18}},   // 9 November 1799, 18 Brumaire VIII
-      {2375839, {0, 0, 0}},
-      {2380953, {0, 0, 0}},
-      {0, {0, 0, 0}},
-      {INT32_MIN, {0, 0, 0}},
-      {INT32_MAX, {0, 0, 0}},
+      {2375839, {0, 0, 0}},   {2380953, {0, 0, 0}},   {0, {0, 0, 0}},
+      {INT32_MIN, {0, 0, 0}}, {INT32_MAX, {0, 0, 0}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.serial_day);
@@ -224,9 +220,8 @@ TEST(SerialDaySweepTest, EveryDayFromMinus1000To3000) {
         }
         const std::int32_t s = DateToSerialDay(year, month, day, kGregorian);
         const Date julian = Julian(s);
-        ASSERT_EQ(DateToSerialDay(julian.year, julian.month, julian.day,
-                                  kJulian),
-                  s)
+        ASSERT_EQ(
+            DateToSerialDay(julian.year, julian.month, julian.day, kJulian), s)
             << year << "-" << month << "-" << day;
         if (year > 0) {
           ASSERT_EQ(s - DayCount(year, month, day), 1721425);
@@ -247,9 +242,9 @@ TEST(SerialDaySweepTest, EveryDayFromMinus1000To3000) {
                                              31, 31, 30, 31, 30, 31};
             std::int32_t length = kLengths[previous_julian.month - 1];
             // Julian leap years: every fourth, 1 BC (astronomical 0) included.
-            const std::int32_t astronomical =
-                previous_julian.year < 0 ? previous_julian.year + 1
-                                         : previous_julian.year;
+            const std::int32_t astronomical = previous_julian.year < 0
+                                                  ? previous_julian.year + 1
+                                                  : previous_julian.year;
             if (previous_julian.month == 2 && astronomical % 4 == 0) {
               ++length;
             }
