@@ -124,7 +124,7 @@ void PrintJulian() {
   SerialDayToJulian(Settings.SerialDay, year, month, day);
   if (year == 0) {
     // Serial day numbers of 0 and below (dates before 2 January 4713 BC of
-    // the Julian calendar, or past the year 5874897, whose number no longer
+    // the Julian calendar, or from a day of 5874898 on, whose number no longer
     // fits) have no Julian date to show: no line, as for the French one.
     return;
   }
