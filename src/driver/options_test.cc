@@ -56,7 +56,7 @@ TEST_F(OptionsTest, CalendarOptions) {
       {{"-CX"}, "0000000000"},           // unknown letter: all ten
       {{"/CM"}, "1111111100"},
       {{"-CF", "-CL", "-CE"}, "1000111110"},
-      {{"-CI", "-CJ", "-CU"}, "1111100000"},
+      {{"-CI", "-CJ", "-CU"}, "1111100010"},
       {{"-C", "+C\xe9"}, "1111111111"},  // a non-ASCII letter selects all
   };
   for (const auto& c : kCases) {

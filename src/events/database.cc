@@ -9,6 +9,7 @@
 
 #include "driver/settings.h"
 #include "events/dir_scan.h"
+#include "events/entry_fields.h"
 #include "events/line_reader.h"
 #include "lls/lls.h"
 
@@ -16,46 +17,17 @@ namespace orvo {
 
 namespace {
 
-// Shorter lines (line feed counted) cannot hold a date and a text.
-constexpr std::size_t kMinEntryLength = 13;
 // Large enough that reading costs little more than the read calls of `cat`;
 // the file itself is never held whole.
 constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
 // What a list node of List storage asks for: its link and one record.
 constexpr std::size_t kNodeBytes = sizeof(void*) + sizeof(EventRecord);
 
-// Reads a number from the width characters at p and from nothing beyond:
-// blanks and tabs at the front, an optional sign, then digits up to the first
-// other character. No digits read as 0. At most 4 characters: no overflow.
-std::int32_t ReadField(const char* p, std::size_t width) {
-  std::size_t i = 0;
-  while (i < width && (p[i] == ' ' || p[i] == '\t')) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < width && (p[i] == '+' || p[i] == '-')) {
-    negative = p[i] == '-';
-    ++i;
-  }
-  std::int32_t value = 0;
-  while (i < width && p[i] >= '0' && p[i] <= '9') {
-    value = value * 10 + (p[i] - '0');
-    ++i;
-  }
-  return negative ? -value : value;
-}
-
-// The marker as a one-character field: a digit gives its value, every other
-// character (the continuation mark 'C' included) 0.
-std::int32_t MarkerWeekday(char marker) {
-  return marker >= '1' && marker <= '9' ? marker - '0' : 0;
-}
-
 std::int32_t KindOf(char letter) {
-  if (letter == 'B' && Settings.LibBirthdays) {
+  if (letter == kBirthdayLetter && Settings.LibBirthdays) {
     return kBirthdayGroup;
   }
-  if (letter == 'S' && Settings.LibEvents) {
+  if (letter == kEventLetter && Settings.LibEvents) {
     return kEventGroup;
   }
   return 0;
@@ -164,7 +136,7 @@ std::int32_t MatchEventLine(const char* line, const char* text, char marker) {
   const std::int32_t year = field(5, 4);
   // A continuation with nothing stored before it is kept as an entry of its
   // own rather than lost.
-  if (marker == 'C' && ListLast(EventList) == 1) {
+  if (marker == kContinuationMarker && ListLast(EventList) == 1) {
     return JoinLastEntry(year, kind, text);
   }
   return StoreEntry(year, kind, text);
