@@ -75,6 +75,12 @@ void PrintFrenchRepublican() {
 }
 
 void PrintGoddessLunar() {
+  if (Settings.Year > 0 && Settings.SerialDay <= 0) {
+    // From 5874898 on the day's number no longer fits and has wrapped
+    // negative: the date it would give belongs to another day, so the line
+    // is left out, as the Julian one is.
+    return;
+  }
   GoddessDate date{};
   date.serial_day = Settings.SerialDay;
   GoddessLunarDate(date);

@@ -226,8 +226,14 @@ void ExpectWellFormed(const std::string& panel, std::int32_t year,
     ++lines;
     start = end + 1;
   }
-  // The French and Julian lines may be left out; the other eight never are.
-  EXPECT_GE(lines, 8u) << panel;
+  // The French and Julian lines may be left out; the other eight never are,
+  // but for the Goddess line of the years whose day number has wrapped.
+  if (year > 0 && Settings.SerialDay <= 0) {
+    EXPECT_EQ(panel.find("Goddess Lunar:"), std::string::npos) << panel;
+    EXPECT_GE(lines, 7u) << panel;
+  } else {
+    EXPECT_GE(lines, 8u) << panel;
+  }
 }
 
 // Every year the command line can force, in steps, and the extremes, on
