@@ -23,13 +23,21 @@ std::string MonthlyExtension(std::int32_t month) {
   return extension;
 }
 
-bool IsDatabaseExtension(std::string_view extension, std::string_view monthly) {
+}  // namespace
+
+bool IsDatabaseFileName(std::string_view name, std::int32_t month) {
+  // A name that begins with a dot has no extension: ".", ".." and a file
+  // called ".ALL" are all passed over.
+  const std::size_t dot = name.rfind('.');
+  if (name.empty() || name[0] == '.' || dot == std::string_view::npos) {
+    return false;
+  }
+  const std::string_view extension = name.substr(dot);
+  const std::string monthly = MonthlyExtension(month);
   return EqualsIgnoringCase(extension, ".ALL") ||
          EqualsIgnoringCase(extension, ".OWN") ||
          (!monthly.empty() && EqualsIgnoringCase(extension, monthly));
 }
-
-}  // namespace
 
 PathParts SplitPath(std::string_view path, PathStyle style) {
   PathParts parts;
@@ -94,7 +102,6 @@ void SearchLibrary(const char* path) {
   const std::string pattern = SearchPattern(path);
   // The entries' paths take the pattern's drive and directory.
   const PathParts parts = SplitPath(pattern);
-  const std::string monthly = MonthlyExtension(Settings.Month);
 
   DirScan scan;
   if (!scan.First(pattern.c_str())) {
@@ -102,18 +109,12 @@ void SearchLibrary(const char* path) {
   }
   do {
     const std::string_view name = scan.Name();
-    // A name that begins with a dot has no extension: ".", ".." and a file
-    // called ".ALL" are all passed over.
+    if (!IsDatabaseFileName(name, Settings.Month)) {
+      continue;
+    }
     const std::size_t dot = name.rfind('.');
-    if (name.empty() || name[0] == '.' || dot == std::string_view::npos) {
-      continue;
-    }
-    const std::string_view extension = name.substr(dot);
-    if (!IsDatabaseExtension(extension, monthly)) {
-      continue;
-    }
-    const std::string full_path =
-        BuildPath(parts.drive, parts.directory, name.substr(0, dot), extension);
+    const std::string full_path = BuildPath(
+        parts.drive, parts.directory, name.substr(0, dot), name.substr(dot));
     SearchDatabase(full_path.c_str());
   } while (scan.Next());
 }

@@ -6,6 +6,7 @@
 #ifndef ORVO_EVENTS_DISCOVERY_H_
 #define ORVO_EVENTS_DISCOVERY_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ namespace orvo {
 // the pattern made from it and whose extension is .ALL, .OWN or that of the
 // month in force (".May"), letter case aside, is read by SearchDatabase.
 void SearchLibrary(const char* path);
+
+// Whether SearchLibrary reads a directory entry called name while month
+// (1..12; any other value allows no monthly file) is in force: a name that
+// has something before its last dot, and whose extension from that dot on is
+// .ALL, .OWN or the month's three letters, letter case aside.
+bool IsDatabaseFileName(std::string_view name, std::int32_t month);
 
 struct PathParts {
   std::string drive;      // "C:" or empty; always empty without drives
