@@ -21,7 +21,13 @@ void TakeTodayFromClock() {
   tzset();
   const std::time_t now = std::time(nullptr);
   std::tm local{};
+#if defined(_WIN32)
+  // The Windows C runtime has the reentrant form under another name and
+  // with its arguments the other way round.
+  if (localtime_s(&local, &now) != 0) {
+#else
   if (localtime_r(&now, &local) == nullptr) {
+#endif
     return;  // The date stays 0 and the validation reports it.
   }
   Settings.Year = local.tm_year + 1900;

@@ -29,6 +29,10 @@ std::uint32_t DecimalAsHexDigits(unsigned long n) {
 const char* RuntimeName() {
 #if defined(__GLIBC__)
   return "glibc";
+#elif defined(_UCRT)
+  return "UCRT";
+#elif defined(__MINGW32__)
+  return "msvcrt";
 #else
   return "the C library";
 #endif
@@ -45,6 +49,13 @@ std::uint32_t RuntimeVersionWord() {
   if (end != nullptr && *end == '.') {
     minor = std::strtoul(end + 1, nullptr, 10);
   }
+#elif defined(__MINGW32__)
+  // The Windows runtime reports no version of its own; MinGW-w64's headers
+  // name the one they are written for: 0x0700 for msvcrt.dll 7.0, which every
+  // Windows since XP ships, 0x0E00 for the UCRT of version 14.0. The major
+  // number is binary, the minor one already in decimal digits (0x0710: 7.10).
+  major = __MSVCRT_VERSION__ >> 8;
+  minor = ((__MSVCRT_VERSION__ >> 4) & 0xF) * 10 + (__MSVCRT_VERSION__ & 0xF);
 #endif
   return DecimalAsHexDigits(major) << 24 | DecimalAsHexDigits(minor);
 }

@@ -1,0 +1,127 @@
+// Windows directory listing over FindFirstFileA/FindNextFileA, which take the
+// whole pattern and do the wildcard and case-blind matching themselves; and
+// files opened with CreateFileA.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <limits>
+#include <new>
+
+#include "events/dir_scan.h"
+
+namespace orvo {
+
+namespace {
+
+// The "no handle" value of both APIs, without the C cast inside the
+// INVALID_HANDLE_VALUE macro.
+HANDLE NoHandle() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
+
+}  // namespace
+
+struct DirScan::State {
+  HANDLE find = nullptr;
+  WIN32_FIND_DATAA entry{};
+  bool open = false;
+};
+
+DirScan::~DirScan() {
+  if (state_ != nullptr) {
+    if (state_->open) {
+      FindClose(state_->find);
+    }
+    delete state_;
+  }
+}
+
+bool DirScan::First(const char* pattern) {
+  if (state_ == nullptr) {
+    state_ = new (std::nothrow) State;
+    if (state_ == nullptr) {
+      return false;
+    }
+  } else if (state_->open) {
+    FindClose(state_->find);
+    state_->open = false;
+  }
+  const HANDLE find = FindFirstFileA(pattern, &state_->entry);
+  if (find == NoHandle()) {
+    return false;
+  }
+  state_->find = find;
+  state_->open = true;
+  return true;
+}
+
+bool DirScan::Next() {
+  if (state_ == nullptr || !state_->open) {
+    return false;
+  }
+  if (FindNextFileA(state_->find, &state_->entry) != 0) {
+    return true;
+  }
+  // Once the last entry is gone the enumeration is closed, so that Next stays
+  // false and Name has nothing to show.
+  FindClose(state_->find);
+  state_->open = false;
+  return false;
+}
+
+const char* DirScan::Name() const {
+  return state_ != nullptr && state_->open ? state_->entry.cFileName : nullptr;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (handle_ != -1) {
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  }
+}
+
+bool ReadOnlyFile::Open(const char* path) {
+  if (handle_ != -1) {
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
+  }
+  // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened at all.
+  // Others may go on reading, writing or renaming the file meanwhile, as they
+  // could with a C runtime open.
+  const HANDLE file =
+      CreateFileA(path, GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == NoHandle()) {
+    return false;
+  }
+  // Device names such as CON or NUL open in any directory and with any
+  // extension, and a pipe opens as well: only a file on a disk is a database.
+  // The type is judged on the open handle, so nothing can be swapped in
+  // between a check and the open.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file) != FILE_TYPE_DISK ||
+      GetFileInformationByHandle(file, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(file);
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  return true;
+}
+
+std::size_t ReadOnlyFile::Read(char* buffer, std::size_t size) {
+  if (handle_ == -1) {
+    return 0;
+  }
+  // One ReadFile call takes at most a DWORD's worth; the caller asks again.
+  const DWORD wanted = size > std::numeric_limits<DWORD>::max()
+                           ? std::numeric_limits<DWORD>::max()
+                           : static_cast<DWORD>(size);
+  DWORD got = 0;
+  if (ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, wanted, &got,
+               nullptr) == 0) {
+    return 0;
+  }
+  return got;
+}
+
+}  // namespace orvo
