@@ -1,0 +1,640 @@
+#include "tools/check.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "calendars/names.h"
+#include "dates/gregorian.h"
+#include "events/dir_scan.h"
+#include "events/discovery.h"
+#include "events/entry_fields.h"
+#include "events/line_reader.h"
+#include "events/wildcard.h"
+
+namespace orvo {
+
+namespace {
+
+[[gnu::format(printf, 4, 5)]] void Say(CheckReport& report,
+                                       std::string_view label,
+                                       std::int64_t line, const char* format,
+                                       ...) {
+  if (line > 0) {
+    std::fprintf(report.out, "%.*s:%lld: ", static_cast<int>(label.size()),
+                 label.data(), static_cast<long long>(line));
+  } else {
+    std::fprintf(report.out, "%.*s: ", static_cast<int>(label.size()),
+                 label.data());
+  }
+  std::va_list args;
+  va_start(args, format);
+  std::vfprintf(report.out, format, args);
+  va_end(args);
+  std::fputc('\n', report.out);
+}
+
+#define ORVO_PROBLEM(report, label, line, ...) \
+  (++(report).problems, Say(report, label, line, __VA_ARGS__))
+#define ORVO_NOTE(report, label, line, ...) \
+  (++(report).notes, Say(report, label, line, "note: " __VA_ARGS__))
+
+// A character as a reader of the report can see it.
+std::string Shown(char c) {
+  char buffer[16];
+  if (c >= 0x20 && c < 0x7f) {
+    std::snprintf(buffer, sizeof buffer, "'%c'", c);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "byte 0x%02X",
+                  static_cast<unsigned>(static_cast<unsigned char>(c)));
+  }
+  return buffer;
+}
+
+// A field in double quotes, tabs and other control bytes spelled out.
+std::string QuotedField(const char* p, std::size_t width) {
+  std::string out(1, '"');
+  for (std::size_t i = 0; i < width; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c >= 0x7f) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+  return out;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What a field plainly written holds: blanks, for a signed field a sign, the
+// digits, blanks. Anything else is read by ReadField as far as the digits
+// go and then ignored, which is rarely what was meant.
+bool IsCleanField(const char* p, std::size_t width, bool may_have_sign) {
+  std::size_t i = 0;
+  while (i < width && IsBlank(p[i])) {
+    ++i;
+  }
+  if (i == width) {
+    return true;
+  }
+  if (may_have_sign && (p[i] == '+' || p[i] == '-')) {
+    ++i;
+  }
+  const std::size_t digits_at = i;
+  while (i < width && IsDigit(p[i])) {
+    ++i;
+  }
+  if (i == digits_at) {
+    return false;
+  }
+  while (i < width && p[i] == ' ') {
+    ++i;
+  }
+  return i == width;
+}
+
+const char* MonthName(std::int32_t month) { return MonthNames[month - 1]; }
+
+const char* GroupName(char kind) {
+  return kind == kBirthdayLetter ? "birthday" : "event";
+}
+
+// One physical line of the file (up to its line feed) and what the pieces
+// that LineReader cut it into showed.
+struct PhysicalLine {
+  std::string first;  // the first piece, as read
+  bool first_line_feed = false;
+  std::size_t length = 0;  // characters, a line feed counted, CR before it not
+  std::int32_t pieces = 0;
+  bool later_piece_is_entry = false;
+  bool blank = true;
+  std::size_t nul_column = 0;  // 1-based; 0 for none
+  std::size_t non_ascii_column = 0;
+  unsigned char non_ascii_byte = 0;
+  std::size_t non_ascii_count = 0;
+};
+
+// The entry line a continuation would join, as far as the file shows it.
+struct PreviousEntry {
+  std::int64_t line;
+  char kind;
+  std::int32_t month;
+  std::int32_t day;
+  std::int32_t year;
+  std::int32_t weekday;
+};
+
+bool IsEntryPiece(const RawLine& piece) {
+  const RawLine cut = CutAtNul(piece);
+  return cut.length() >= kMinEntryLength &&
+         (cut.chars[kKindAt] == kBirthdayLetter ||
+          cut.chars[kKindAt] == kEventLetter);
+}
+
+class LineJudge {
+ public:
+  LineJudge(std::string_view label, std::int32_t file_month,
+            CheckReport& report)
+      : label_(label), file_month_(file_month), report_(report) {}
+
+  void Judge(const PhysicalLine& physical, std::int64_t number);
+
+ private:
+  void JudgeEntry(const RawLine& line, std::int64_t number);
+  // False when the date can never come; reports why.
+  bool JudgeDate(const char* chars, std::int32_t month, std::int32_t day,
+                 std::int32_t year, std::int64_t number);
+  void JudgeContinuation(char kind, std::int32_t month, std::int32_t day,
+                         std::int32_t year, std::int64_t number,
+                         bool& date_judged);
+
+  std::string_view label_;
+  std::int32_t file_month_;
+  CheckReport& report_;
+  std::optional<PreviousEntry> previous_;
+};
+
+void LineJudge::Judge(const PhysicalLine& physical, std::int64_t number) {
+  if (physical.blank && physical.nul_column == 0) {
+    return;  // an empty line is layout: orvo skips it, as meant
+  }
+  const RawLine raw{physical.first.data(), physical.first.size(),
+                    physical.first_line_feed};
+  const RawLine line = CutAtNul(raw);
+  const bool is_entry = IsEntryPiece(raw);
+  if (physical.pieces > 1 && (is_entry || physical.later_piece_is_entry)) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "line of %zu characters (line feed counted) is longer than "
+                 "%zu: orvo reads its first %zu as one line%s and the rest "
+                 "as %d more line%s",
+                 physical.length, kMaxLineLength, kMaxLineLength,
+                 is_entry ? " (cutting the text)" : "", physical.pieces - 1,
+                 physical.pieces > 2 ? "s" : "");
+  }
+  if (physical.nul_column != 0) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "NUL byte at column %zu: orvo ends the line there",
+                 physical.nul_column);
+  }
+  if (line.size > 0 && line.chars[kKindAt] == kCommentLetter) {
+    return;
+  }
+  if (line.length() < kMinEntryLength) {
+    if (physical.nul_column == 0) {
+      ORVO_PROBLEM(report_, label_, number,
+                   "line of %zu characters (line feed counted) is shorter "
+                   "than %zu: orvo skips it%s",
+                   line.length(), kMinEntryLength,
+                   line.line_feed ? "" : " (the last line has no line feed)");
+    }
+    return;
+  }
+  const char kind = line.chars[kKindAt];
+  if (kind == 'b' || kind == 's') {
+    ORVO_PROBLEM(report_, label_, number,
+                 "kind letter '%c' is lower case: orvo skips the line "
+                 "(only '%c' marks a%s)",
+                 kind, AsciiToLower(kind) == 'b' ? 'B' : 'S',
+                 kind == 'b' ? " birthday" : "n event");
+    return;
+  }
+  if (kind != kBirthdayLetter && kind != kEventLetter) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "kind letter %s is neither B nor S (nor * for a comment): "
+                 "orvo skips the line",
+                 Shown(kind).c_str());
+    return;
+  }
+  if (physical.non_ascii_count > 0) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "byte 0x%02X at column %zu is outside ASCII (%zu such "
+                 "byte%s in the line)",
+                 static_cast<unsigned>(physical.non_ascii_byte),
+                 physical.non_ascii_column, physical.non_ascii_count,
+                 physical.non_ascii_count > 1 ? "s" : "");
+  }
+  JudgeEntry(line, number);
+}
+
+void LineJudge::JudgeEntry(const RawLine& line, std::int64_t number) {
+  const char* chars = line.chars;
+  const char kind = chars[kKindAt];
+  const std::int32_t month = ReadField(chars + kMonthAt, kMonthWidth);
+  const std::int32_t day = ReadField(chars + kDayAt, kDayWidth);
+  const std::int32_t year = ReadField(chars + kYearAt, kYearWidth);
+  const char marker = chars[kMarkerAt];
+  const std::int32_t weekday = MarkerWeekday(marker);
+
+  bool date_judged = false;
+  if (marker == kContinuationMarker) {
+    JudgeContinuation(kind, month, day, year, number, date_judged);
+  }
+  if (!date_judged) {
+    JudgeDate(chars, month, day, year, number);
+  }
+  if (!IsCleanField(chars + kYearAt, kYearWidth, true)) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "year field %s holds stray characters: orvo reads it as %d",
+                 QuotedField(chars + kYearAt, kYearWidth).c_str(), year);
+  }
+
+  if (weekday >= 7) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "marker '%c' matches no weekday (1 Monday to 6 Saturday): "
+                 "orvo never shows the line",
+                 marker);
+  } else if (weekday >= 1 && (kind == kBirthdayLetter || year != 0)) {
+    // A weekday marker makes sense for a yearly day that falls on a weekday
+    // (the first Monday of September). A birthday, or an event of one year,
+    // comes back on its date every year: tied to a weekday it shows only in
+    // the years in which the date falls on that day.
+    ORVO_PROBLEM(report_, label_, number,
+                 "weekday marker '%c' on a%s: orvo shows it only in the years "
+                 "in which the date falls on a %s, not every year",
+                 marker,
+                 kind == kBirthdayLetter ? " birthday" : "n event of one year",
+                 WeekdayNames[weekday]);
+  } else if (marker == 'c') {
+    ORVO_PROBLEM(report_, label_, number,
+                 "marker 'c' is lower case: the line is no continuation but "
+                 "an entry of its own, and the 'c' is not shown");
+  } else if (marker != ' ' && marker != '0' && weekday == 0 &&
+             marker != kContinuationMarker) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "%s at the marker column 10 is not shown: the text begins "
+                 "after it (a blank, 1-6 or C belongs there)",
+                 Shown(marker).c_str());
+  }
+
+  if (marker != kContinuationMarker) {
+    previous_ = PreviousEntry{number, kind, month, day, year, weekday};
+  }
+  // A continuation leaves the entry it joined as the one a further
+  // continuation joins; its own date is that entry's, or it was reported.
+}
+
+bool LineJudge::JudgeDate(const char* chars, std::int32_t month,
+                          std::int32_t day, std::int32_t year,
+                          std::int64_t number) {
+  if (month < 1 || month > 12) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "month field %s reads as %d, outside 1..12: orvo never "
+                 "shows the line",
+                 QuotedField(chars + kMonthAt, kMonthWidth).c_str(), month);
+    return false;
+  }
+  if (!IsCleanField(chars + kMonthAt, kMonthWidth, false)) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "month field %s holds stray characters: orvo reads it as %d",
+                 QuotedField(chars + kMonthAt, kMonthWidth).c_str(), month);
+  }
+  const std::int32_t longest = month == 2 ? 29 : MonthLengths[month - 1];
+  if (day < 1 || day > longest) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "day field %s reads as %d, and %s has no such day: orvo "
+                 "never shows the line",
+                 QuotedField(chars + kDayAt, kDayWidth).c_str(), day,
+                 MonthName(month));
+    return false;
+  }
+  if (!IsCleanField(chars + kDayAt, kDayWidth, false)) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "day field %s holds stray characters: orvo reads it as %d",
+                 QuotedField(chars + kDayAt, kDayWidth).c_str(), day);
+  }
+  if (month == 2 && day == 29) {
+    if (year != 0 && IsLeapYear(year) == 0) {
+      ORVO_PROBLEM(report_, label_, number,
+                   "29 February %d never was: %d is no leap year", year, year);
+    } else {
+      ORVO_NOTE(report_, label_, number,
+                "29 February: orvo shows the line in leap years only");
+    }
+  }
+  if (file_month_ != 0 && month != file_month_) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "an entry for %s in a file that orvo reads in %s only: "
+                 "never shown",
+                 MonthName(month), MonthName(file_month_));
+    return false;
+  }
+  return true;
+}
+
+void LineJudge::JudgeContinuation(char kind, std::int32_t month,
+                                  std::int32_t day, std::int32_t year,
+                                  std::int64_t number, bool& date_judged) {
+  if (!previous_) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "continuation line before any entry of the file: orvo "
+                 "joins it to whatever entry it stored last, from another "
+                 "file, or shows it alone");
+    return;
+  }
+  const PreviousEntry& previous = *previous_;
+  if (month != previous.month || day != previous.day) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "continuation for %02d/%02d follows an entry for %02d/%02d "
+                 "(line %lld): it never joins that entry",
+                 month, day, previous.month, previous.day,
+                 static_cast<long long>(previous.line));
+    return;
+  }
+  // Same date: whatever is wrong with it was said at the entry.
+  date_judged = true;
+  if (previous.weekday != 0) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "continuation of an entry kept to a weekday (line %lld): on "
+                 "the other days orvo joins it to whatever it stored last",
+                 static_cast<long long>(previous.line));
+  } else if (kind != previous.kind) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "continuation of kind %c follows a%s (line %lld): the "
+                 "joined entry becomes a%s",
+                 kind,
+                 previous.kind == kBirthdayLetter ? " birthday" : "n event",
+                 static_cast<long long>(previous.line),
+                 kind == kBirthdayLetter ? " birthday" : "n event");
+  } else if (year != previous.year) {
+    ORVO_PROBLEM(report_, label_, number,
+                 "continuation with the year %d follows an entry of %d "
+                 "(line %lld): the joined %s takes the year %d",
+                 year, previous.year, static_cast<long long>(previous.line),
+                 GroupName(kind), year);
+  }
+}
+
+std::size_t ReadFromFile(void* file, char* buffer, std::size_t size) {
+  return static_cast<ReadOnlyFile*>(file)->Read(buffer, size);
+}
+
+// The month a file of this name is read in, 0 for every month or none.
+std::int32_t FileMonth(std::string_view name) {
+  const std::int32_t months = MonthsReadIn(name);
+  return months >= 1 && months <= 12 ? months : 0;
+}
+
+std::string LastPart(const std::string& path) {
+  const std::size_t cut = path.rfind(kHostPathStyle.separator);
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Lower-case spellings of months that orvo does not read as such: English
+// names in full or in four letters, and the usual short forms of German and
+// French calendars. Indexed by nothing: each row names its month.
+struct MonthSpelling {
+  const char* text;
+  std::int32_t month;
+};
+constexpr MonthSpelling kOtherMonthSpellings[] = {
+    {"sept", 9}, {"janv", 1}, {"fevr", 2}, {"mrz", 3},  {"maer", 3},
+    {"mae", 3},  {"avr", 4},  {"mai", 5},  {"juin", 6}, {"juni", 6},
+    {"juil", 7}, {"juli", 7}, {"aou", 8},  {"okt", 10}, {"dez", 12},
+};
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    c = AsciiToLower(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::int32_t MonthsReadIn(std::string_view name) {
+  std::int32_t count = 0;
+  std::int32_t last = 0;
+  for (std::int32_t month = 1; month <= 12; ++month) {
+    if (IsDatabaseFileName(name, month)) {
+      ++count;
+      last = month;
+    }
+  }
+  return count == 12 ? kEveryMonth : count == 1 ? last : 0;
+}
+
+std::string NearMissReason(std::string_view name) {
+  if (MonthsReadIn(name) != 0) {
+    return std::string();
+  }
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) {
+    return std::string();
+  }
+  // The extensions orvo reads, without their dot, in lower case.
+  std::vector<std::string> wanted = {"all", "own"};
+  for (const char* month : MonthNames) {
+    wanted.push_back(Lower(std::string_view(month, 3)));
+  }
+  const std::string extension = Lower(name.substr(dot + 1));
+  const auto upper = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') {
+        c = static_cast<char>(c - 'a' + 'A');
+      }
+    }
+    return out;
+  };
+  if (dot == 0) {
+    for (const std::string& w : wanted) {
+      if (extension == w) {
+        return "a name that begins with its dot has no base name: orvo "
+               "passes it over";
+      }
+    }
+    return std::string();
+  }
+  // An extension that orvo reads, but not at the last dot.
+  std::string_view before = name.substr(0, dot);
+  for (std::size_t inner = before.rfind('.');
+       inner != std::string_view::npos && inner > 0;
+       inner = before.rfind('.')) {
+    const std::string part = Lower(before.substr(inner + 1));
+    for (const std::string& w : wanted) {
+      if (part == w) {
+        return "orvo takes the extension from the last dot (." +
+               std::string(name.substr(dot + 1)) +
+               "), so the ." + upper(w) + " before it does not count";
+      }
+    }
+    before = before.substr(0, inner);
+  }
+  for (const MonthSpelling& spelling : kOtherMonthSpellings) {
+    if (extension == spelling.text) {
+      return "orvo knows a monthly file by the first three letters of the "
+             "English month: ." +
+             upper(wanted[static_cast<std::size_t>(spelling.month + 1)]);
+    }
+  }
+  for (const std::string& w : wanted) {
+    if (extension.size() > w.size() && extension.compare(0, w.size(), w) == 0) {
+      return "extension of " + std::to_string(extension.size()) +
+             " letters: orvo reads ." + upper(w) + " only";
+    }
+  }
+  std::string shorter;
+  for (const std::string& w : wanted) {
+    if (extension.size() == 2 && w.compare(0, 2, extension) == 0) {
+      shorter += shorter.empty() ? "." : " or .";
+      shorter += upper(w);
+    }
+  }
+  if (!shorter.empty()) {
+    return "extension of 2 letters: orvo reads " + shorter;
+  }
+  if (extension.size() == 3) {
+    for (const std::string& w : wanted) {
+      for (std::size_t i = 0; i + 1 < 3; ++i) {
+        std::string swapped = extension;
+        std::swap(swapped[i], swapped[i + 1]);
+        if (swapped == w && extension != w) {
+          return "letters swapped? orvo reads ." + upper(w);
+        }
+      }
+    }
+  }
+  return std::string();
+}
+
+bool CheckDatabaseFile(const std::string& path, std::string_view label,
+                       std::int32_t file_month, CheckReport& report) {
+  ReadOnlyFile file;
+  if (!file.Open(path.c_str())) {
+    return false;
+  }
+  ++report.files;
+  std::vector<char> buffer(std::size_t{1} << 16);
+  LineReader reader(std::span<char>(buffer), &ReadFromFile, &file);
+  LineJudge judge(label, file_month, report);
+  PhysicalLine physical;
+  std::int64_t number = 0;
+  RawLine piece;
+  while (reader.Next(piece)) {
+    const std::size_t column_base = physical.length;
+    if (physical.pieces == 0) {
+      physical.first.assign(piece.chars, piece.size);
+      physical.first_line_feed = piece.line_feed;
+    } else if (IsEntryPiece(piece)) {
+      physical.later_piece_is_entry = true;
+    }
+    ++physical.pieces;
+    for (std::size_t i = 0; i < piece.size; ++i) {
+      const auto c = static_cast<unsigned char>(piece.chars[i]);
+      if (c != ' ' && c != '\t' && c != '\r') {
+        physical.blank = false;
+      }
+      if (c == 0 && physical.nul_column == 0) {
+        physical.nul_column = column_base + i + 1;
+      }
+      if (c >= 0x80) {
+        if (physical.non_ascii_count++ == 0) {
+          physical.non_ascii_column = column_base + i + 1;
+          physical.non_ascii_byte = c;
+        }
+      }
+    }
+    physical.length += piece.length();
+    // A piece shorter than the reader's limit that has no line feed is the
+    // end of the file.
+    if (piece.line_feed || piece.size < kMaxLineLength) {
+      judge.Judge(physical, ++number);
+      physical = PhysicalLine();
+    }
+  }
+  if (physical.pieces > 0) {
+    judge.Judge(physical, ++number);
+  }
+  report.lines += number;
+  return true;
+}
+
+void CheckPath(const std::string& path, CheckReport& report) {
+  std::error_code error;
+  const bool is_directory = std::filesystem::is_directory(path, error);
+  if (!is_directory) {
+    const std::string name = LastPart(path);
+    const std::int32_t months = MonthsReadIn(name);
+    if (!CheckDatabaseFile(path, path, FileMonth(name), report)) {
+      std::fprintf(stderr, "orvo-check: cannot read %s\n", path.c_str());
+      ++report.unreadable;
+      return;
+    }
+    if (months == 0) {
+      const std::string reason = NearMissReason(name);
+      ORVO_PROBLEM(report, path, 0,
+                   "orvo reads no file of this name from a library%s%s",
+                   reason.empty() ? " (.ALL, .OWN or a month's three letters)"
+                                  : ": ",
+                   reason.c_str());
+    }
+    return;
+  }
+  // List the folder the way orvo lists it for -LIB=path/.
+  std::string directory = path;
+  if (directory.back() != kHostPathStyle.separator) {
+    directory += kHostPathStyle.separator;
+  }
+  const std::string pattern = SearchPattern(directory);
+  std::vector<std::string> names;
+  DirScan scan;
+  if (scan.First(pattern.c_str())) {
+    do {
+      names.emplace_back(scan.Name());
+    } while (scan.Next());
+  } else if (!std::filesystem::exists(path, error)) {
+    std::fprintf(stderr, "orvo-check: cannot read %s\n", path.c_str());
+    ++report.unreadable;
+    return;
+  }
+  std::sort(names.begin(), names.end());
+  std::int32_t databases = 0;
+  for (const std::string& name : names) {
+    const std::string full = directory + name;
+    const std::int32_t months = MonthsReadIn(name);
+    if (months == 0) {
+      const std::string reason = NearMissReason(name);
+      if (!reason.empty()) {
+        ORVO_PROBLEM(report, full, 0, "not read: %s", reason.c_str());
+      } else if (name != "." && name != "..") {
+        Say(report, full, 0, "not read");
+      }
+      continue;
+    }
+    ++databases;
+    if (ReadOnlyFile probe; !probe.Open(full.c_str())) {
+      ORVO_PROBLEM(report, full, 0,
+                   "orvo cannot open it as a file, and ends the run with "
+                   "\"unable to open\" when it comes to it");
+      continue;
+    }
+    if (months == kEveryMonth) {
+      Say(report, full, 0, "read every day");
+    } else {
+      Say(report, full, 0, "read in %s only", MonthName(months));
+    }
+    if (!CheckDatabaseFile(full, full, FileMonth(name), report)) {
+      std::fprintf(stderr, "orvo-check: cannot read %s\n", full.c_str());
+      ++report.unreadable;
+    }
+  }
+  if (databases == 0) {
+    ORVO_PROBLEM(report, path, 0,
+                 "no file here has a name that orvo reads (.ALL, .OWN or a "
+                 "month's three letters)");
+  }
+}
+
+}  // namespace orvo

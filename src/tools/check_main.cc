@@ -1,0 +1,76 @@
+// orvo-check PATH...: reports every line of the given database files and
+// library folders that orvo will never show, or will show otherwise than its
+// author probably meant. Exit status 0 when nothing was found, 1 when
+// something was, 2 when a path could not be read or the arguments are wrong.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/check.h"
+
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: orvo-check PATH...\n"
+    "Checks orvo event databases: each PATH is a database file or a library\n"
+    "folder. Prints FILE:LINE: message for every line that orvo will never\n"
+    "show or will show otherwise than meant, says which files of a folder\n"
+    "are read in which months, and ends with a summary.\n"
+    "Exit status: 0 nothing found, 1 something found, 2 a path could not be\n"
+    "read or the arguments are wrong.\n";
+
+const char* Plural(long long n) { return n == 1 ? "" : "s"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> paths;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!options_done && std::strcmp(arg, "--") == 0) {
+      options_done = true;
+    } else if (!options_done &&
+               (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (!options_done && arg[0] == '-' && arg[1] != '\0') {
+      std::fprintf(stderr, "orvo-check: unknown option %s\n%s", arg, kUsage);
+      return 2;
+    } else if (arg[0] == '\0') {
+      std::fprintf(stderr, "orvo-check: empty path\n%s", kUsage);
+      return 2;
+    } else {
+      paths.emplace_back(arg);
+    }
+  }
+  if (paths.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  orvo::CheckReport report{stdout};
+  for (const std::string& path : paths) {
+    orvo::CheckPath(path, report);
+  }
+  std::printf("orvo-check: %d file%s, %lld line%s: ", report.files,
+              Plural(report.files), static_cast<long long>(report.lines),
+              Plural(report.lines));
+  if (report.problems == 0) {
+    std::printf("no problems");
+  } else {
+    std::printf("%d problem%s", report.problems, Plural(report.problems));
+  }
+  if (report.notes > 0) {
+    std::printf(", %d note%s", report.notes, Plural(report.notes));
+  }
+  if (report.unreadable > 0) {
+    std::printf(", %d path%s not read", report.unreadable,
+                Plural(report.unreadable));
+  }
+  std::printf("\n");
+  if (report.unreadable > 0) {
+    return 2;
+  }
+  return report.problems > 0 ? 1 : 0;
+}
