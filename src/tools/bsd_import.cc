@@ -1,0 +1,743 @@
+#include "tools/bsd_import.h"
+
+#include <cstring>
+#include <iterator>
+#include <span>
+
+#include "dates/gregorian.h"
+#include "events/entry_fields.h"
+#include "events/line_reader.h"
+#include "events/wildcard.h"
+
+namespace orvo {
+
+namespace {
+
+// What a text part may hold so that its line, with the ten characters of
+// kind, date, year and marker and its line feed, is one line for orvo's
+// reader and not too short to be read.
+constexpr std::size_t kMaxTextLength = kMaxLineLength - kTextAt - 1;  // 500
+constexpr std::size_t kMinTextLength = kMinEntryLength - kTextAt - 1;  // 2
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+// Letters of the month names of other languages come as bytes above 0x7F
+// (UTF-8 or Latin-1); they belong to the word.
+bool IsWordByte(char c) {
+  return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    c = AsciiToLower(c);
+  }
+  return out;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         text.compare(0, prefix.size(), prefix) == 0;
+}
+
+struct MonthSpelling {
+  const char* name;  // lower case, in full
+  std::int32_t month;
+};
+
+// Several spellings of a month stand side by side: the UTF-8 and the Latin-1
+// bytes of an accented letter, and the plain ASCII way of writing it.
+constexpr MonthSpelling kEnglishMonths[] = {
+    {"january", 1}, {"february", 2}, {"march", 3},     {"april", 4},
+    {"may", 5},     {"june", 6},     {"july", 7},      {"august", 8},
+    {"september", 9}, {"october", 10}, {"november", 11}, {"december", 12},
+};
+constexpr MonthSpelling kGermanMonths[] = {
+    {"januar", 1},         {"februar", 2},   {"m\xc3\xa4rz", 3},
+    {"m\xe4rz", 3},        {"maerz", 3},     {"april", 4},
+    {"mai", 5},            {"juni", 6},      {"juli", 7},
+    {"august", 8},         {"september", 9}, {"oktober", 10},
+    {"november", 11},      {"dezember", 12},
+};
+constexpr MonthSpelling kFrenchMonths[] = {
+    {"janvier", 1},         {"f\xc3\xa9vrier", 2}, {"f\xe9vrier", 2},
+    {"fevrier", 2},         {"mars", 3},           {"avril", 4},
+    {"mai", 5},             {"juin", 6},           {"juillet", 7},
+    {"ao\xc3\xbbt", 8},     {"ao\xfbt", 8},        {"aout", 8},
+    {"septembre", 9},       {"octobre", 10},       {"novembre", 11},
+    {"d\xc3\xa9" "cembre", 12}, {"d\xe9" "cembre", 12},  {"decembre", 12},
+};
+
+// Indexed by weekday, 0 = Sunday.
+constexpr const char* kWeekdayNames[] = {"sunday",   "monday", "tuesday",
+                                         "wednesday", "thursday", "friday",
+                                         "saturday"};
+static_assert(std::size(kWeekdayNames) == 7);
+
+// Indexed by nth - 1; "last" is -1.
+constexpr const char* kOrdinals[] = {"first", "second", "third", "fourth",
+                                     "fifth"};
+
+constexpr const char* kSunAndMoonWords[] = {
+    "newmoon",     "fullmoon",    "marequinox",     "sepequinox",
+    "junsolstice", "decsolstice", "chinesenewyear",
+};
+
+// A word names a month when it is the month's name or a beginning of it of
+// at least three letters, and no other month begins so. 0 when not.
+std::int32_t MonthOfWord(std::string_view word, BsdLanguage language) {
+  if (word.size() < 3) {
+    return 0;
+  }
+  std::int32_t found = 0;
+  const auto look = [&](std::span<const MonthSpelling> table) {
+    for (const MonthSpelling& spelling : table) {
+      if (StartsWith(spelling.name, word)) {
+        if (found != 0 && found != spelling.month) {
+          found = -1;
+        } else if (found == 0) {
+          found = spelling.month;
+        }
+      }
+    }
+  };
+  look(kEnglishMonths);
+  if (language == BsdLanguage::kGerman) {
+    look(kGermanMonths);
+  } else if (language == BsdLanguage::kFrench) {
+    look(kFrenchMonths);
+  }
+  return found > 0 ? found : 0;
+}
+
+// "mon", "monday", "monsecond", "thufourth", "sunlast": a weekday (a name or
+// a beginning of it of at least three letters) and an optional ordinal word.
+bool ParseWeekdayWord(std::string_view word, std::int32_t& weekday,
+                      std::int32_t& nth) {
+  for (std::size_t cut = 3; cut <= word.size(); ++cut) {
+    const std::string_view name = word.substr(0, cut);
+    const std::string_view rest = word.substr(cut);
+    std::int32_t day = -1;
+    for (std::int32_t i = 0; i < 7; ++i) {
+      if (StartsWith(kWeekdayNames[i], name)) {
+        day = i;
+      }
+    }
+    if (day < 0) {
+      return false;
+    }
+    std::int32_t ordinal = 0;
+    if (rest == "last") {
+      ordinal = -1;
+    } else if (!rest.empty()) {
+      for (std::int32_t i = 0; i < 5; ++i) {
+        if (rest == kOrdinals[i]) {
+          ordinal = i + 1;
+        }
+      }
+      if (ordinal == 0) {
+        continue;
+      }
+    }
+    weekday = day;
+    nth = ordinal;
+    return true;
+  }
+  return false;
+}
+
+enum class TokenType { kWord, kNumber, kOffset };
+
+struct Token {
+  TokenType type;
+  std::string text;    // kWord: lower case
+  std::int32_t value;  // kNumber, kOffset
+  std::size_t digits;  // kNumber
+};
+
+// Splits a date into words, numbers and signed offsets; blanks, '/', ',' and
+// '.' only separate. False for any other character.
+bool Tokenize(std::string_view date, std::vector<Token>& tokens) {
+  std::size_t i = 0;
+  while (i < date.size()) {
+    const char c = date[i];
+    if (IsBlank(c) || c == '/' || c == ',' || c == '.') {
+      ++i;
+    } else if (IsWordByte(c)) {
+      std::size_t j = i;
+      while (j < date.size() && IsWordByte(date[j])) {
+        ++j;
+      }
+      tokens.push_back({TokenType::kWord, Lower(date.substr(i, j - i)), 0, 0});
+      i = j;
+    } else if (IsDigit(c) || ((c == '+' || c == '-') && i + 1 < date.size() &&
+                              IsDigit(date[i + 1]))) {
+      const bool offset = !IsDigit(c);
+      std::size_t j = offset ? i + 1 : i;
+      std::int32_t value = 0;
+      const std::size_t first_digit = j;
+      while (j < date.size() && IsDigit(date[j])) {
+        if (value < 100000) {
+          value = value * 10 + (date[j] - '0');
+        }
+        ++j;
+      }
+      if (offset) {
+        tokens.push_back(
+            {TokenType::kOffset, std::string(), c == '-' ? -value : value, 0});
+      } else {
+        tokens.push_back({TokenType::kNumber, std::string(), value,
+                          j - first_digit});
+      }
+      i = j;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+BsdDate Skipped(const char* reason) {
+  BsdDate date;
+  date.form = BsdDateForm::kSkipped;
+  date.reason = reason;
+  return date;
+}
+
+BsdDate Fixed(std::int32_t month, std::int32_t day) {
+  if (month < 1 || month > 12 || day < 1 ||
+      day > (month == 2 ? 29 : MonthLengths[month - 1])) {
+    return Skipped("invalid date");
+  }
+  BsdDate date;
+  date.form = BsdDateForm::kFixed;
+  date.month = month;
+  date.day = day;
+  return date;
+}
+
+BsdDate Rule(std::int32_t month, std::int32_t weekday, std::int32_t nth) {
+  if (month < 1 || month > 12 || nth < -5 || nth > 5) {
+    return Skipped("unrecognised date");
+  }
+  if (weekday == 0) {
+    return Skipped("sunday rule");
+  }
+  if (RuleDays(month, nth).empty()) {
+    return Skipped("last weekday of february");
+  }
+  BsdDate date;
+  date.form = BsdDateForm::kWeekdayRule;
+  date.month = month;
+  date.weekday = weekday;
+  date.nth = nth;
+  return date;
+}
+
+bool Contains(const std::vector<std::string>& list, std::string_view word) {
+  for (const std::string& entry : list) {
+    if (entry == word) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A year written out: digits without a leading zero, at most four.
+bool ReadYearDigits(std::string_view digits, std::int32_t& value) {
+  if (digits.empty() || digits.size() > 4 || digits[0] == '0') {
+    return false;
+  }
+  value = 0;
+  for (const char c : digits) {
+    if (!IsDigit(c)) {
+      return false;
+    }
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+constexpr const char* kEraBefore[] = {"B.C.E.", "B.C.", "BCE", "BC"};
+constexpr const char* kEraAfter[] = {"A.D.", "AD", "C.E.", "CE"};
+
+// Words after which a year dates something else in the sentence ("the ship
+// that sank in 1912"), not the entry.
+constexpr const char* kPrepositions[] = {
+    "in",     "since",  "from",  "until", "till",  "by",  "of",  "to",
+    "before", "after",  "around", "about", "circa", "c.", "ca.", "year",
+};
+
+// A year with its era at the end of text[0, end): "356 BC", "79 AD",
+// "AD 79", or, when era_needed is false, four plain digits. Gives the start
+// of the expression and the year (negative BC).
+bool YearAtEnd(std::string_view text, bool era_needed, std::size_t& start,
+               std::int32_t& year) {
+  // Digits then an era: "356 BC", "356BC".
+  const auto era_suffix = [&](std::int32_t sign,
+                              std::span<const char* const> eras) {
+    for (const char* era : eras) {
+      const std::size_t length = std::strlen(era);
+      if (text.size() < length ||
+          text.compare(text.size() - length, length, era) != 0) {
+        continue;
+      }
+      std::size_t digits_end = text.size() - length;
+      if (digits_end > 0 && text[digits_end - 1] == ' ') {
+        --digits_end;
+      }
+      std::size_t digits_begin = digits_end;
+      while (digits_begin > 0 && IsDigit(text[digits_begin - 1])) {
+        --digits_begin;
+      }
+      std::int32_t value = 0;
+      if (!ReadYearDigits(
+              text.substr(digits_begin, digits_end - digits_begin), value)) {
+        continue;
+      }
+      if (sign < 0 && value > 999) {
+        return false;  // no room for the minus sign in the year field
+      }
+      start = digits_begin;
+      year = sign * value;
+      return true;
+    }
+    return false;
+  };
+  if (era_suffix(-1, kEraBefore) || era_suffix(1, kEraAfter)) {
+    return true;
+  }
+  std::size_t digits_begin = text.size();
+  while (digits_begin > 0 && IsDigit(text[digits_begin - 1])) {
+    --digits_begin;
+  }
+  std::int32_t value = 0;
+  if (!ReadYearDigits(text.substr(digits_begin), value)) {
+    return false;
+  }
+  // An era in front: "AD 79", "A.D. 79".
+  for (const char* era : {"A.D. ", "AD "}) {
+    const std::size_t length = std::strlen(era);
+    if (digits_begin >= length &&
+        text.compare(digits_begin - length, length, era) == 0) {
+      start = digits_begin - length;
+      year = value;
+      return true;
+    }
+  }
+  if (era_needed || value < 1000) {
+    return false;
+  }
+  start = digits_begin;
+  year = value;
+  return true;
+}
+
+// The text without a year cut at cut, and the full stop that stood after
+// the year, if any.
+std::string WithoutYear(std::string_view text, std::size_t cut,
+                        bool full_stop) {
+  while (cut > 0 && IsBlank(text[cut - 1])) {
+    --cut;
+  }
+  std::string out(text.substr(0, cut));
+  if (full_stop) {
+    out += '.';
+  }
+  return out;
+}
+
+bool EnoughLeft(const std::string& rest) {
+  std::size_t letters = 0;
+  for (const char c : rest) {
+    if (!IsBlank(c) && c != '.') {
+      ++letters;
+    }
+  }
+  return letters >= kMinTextLength;
+}
+
+// One line, as orvo's reader takes it back: one line with its line feed,
+// and the fields read as they were written.
+bool ReadsBack(const std::string& line, const OrvoEntry& entry, char marker) {
+  struct Source {
+    const std::string* text;
+    bool done;
+  } source{&line, false};
+  char buffer[kMaxLineLength + 1 + 64];
+  LineReader reader(
+      std::span<char>(buffer),
+      [](void* context, char* out, std::size_t size) -> std::size_t {
+        auto* s = static_cast<Source*>(context);
+        if (s->done || size < s->text->size()) {
+          return 0;
+        }
+        std::memcpy(out, s->text->data(), s->text->size());
+        s->done = true;
+        return s->text->size();
+      },
+      &source);
+  RawLine raw;
+  if (!reader.Next(raw) || !raw.line_feed ||
+      raw.size + 1 != line.size() || CutAtNul(raw).size != raw.size ||
+      raw.length() < kMinEntryLength || reader.Next(raw)) {
+    return false;
+  }
+  // The reader's buffer is gone after the second Next; judge the fields on
+  // the line itself, which the reader just showed to be one piece.
+  const char* chars = line.data();
+  return chars[kKindAt] == entry.kind &&
+         ReadField(chars + kMonthAt, kMonthWidth) == entry.month &&
+         ReadField(chars + kDayAt, kDayWidth) == entry.day &&
+         ReadField(chars + kYearAt, kYearWidth) == entry.year &&
+         chars[kMarkerAt] == marker &&
+         MarkerWeekday(marker) ==
+             (marker == kContinuationMarker ? 0 : entry.weekday);
+}
+
+std::string EntryLine(const OrvoEntry& entry, char marker,
+                      const std::string& text) {
+  char head[16];
+  if (entry.year != 0) {
+    std::snprintf(head, sizeof head, "%c%02d%02d%4d%c", entry.kind,
+                  entry.month, entry.day, entry.year, marker);
+  } else {
+    std::snprintf(head, sizeof head, "%c%02d%02d    %c", entry.kind,
+                  entry.month, entry.day, marker);
+  }
+  std::string line(head);
+  line += text;
+  line += '\n';
+  return line;
+}
+
+}  // namespace
+
+BsdLanguage LanguageOf(std::string_view lang_value) {
+  const std::string lang = Lower(lang_value.substr(0, 2));
+  if (lang == "de") {
+    return BsdLanguage::kGerman;
+  }
+  if (lang == "fr") {
+    return BsdLanguage::kFrench;
+  }
+  return BsdLanguage::kEnglish;
+}
+
+BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
+                     const BsdAliases& aliases) {
+  if (date.find('*') != std::string_view::npos) {
+    return Skipped("wildcard");
+  }
+  std::vector<Token> tokens;
+  if (!Tokenize(date, tokens) || tokens.empty()) {
+    return Skipped("unrecognised date");
+  }
+  for (const Token& token : tokens) {
+    if (token.type != TokenType::kWord) {
+      continue;
+    }
+    if (token.text == "easter" || Contains(aliases.easter, token.text)) {
+      return Skipped("easter-relative");
+    }
+    if (token.text == "paskha" || Contains(aliases.paskha, token.text)) {
+      return Skipped("paskha-relative");
+    }
+    for (const char* word : kSunAndMoonWords) {
+      if (token.text == word) {
+        return Skipped("sun or moon rule");
+      }
+    }
+  }
+  const auto is_number = [&](std::size_t i) {
+    return i < tokens.size() && tokens[i].type == TokenType::kNumber &&
+           tokens[i].digits <= 2;
+  };
+  const auto month_at = [&](std::size_t i) -> std::int32_t {
+    if (i >= tokens.size()) {
+      return 0;
+    }
+    if (tokens[i].type == TokenType::kWord) {
+      return MonthOfWord(tokens[i].text, language);
+    }
+    return is_number(i) ? tokens[i].value : 0;
+  };
+  const std::size_t n = tokens.size();
+  std::int32_t weekday = 0;
+  std::int32_t nth = 0;
+  // A weekday rule: month, then weekday with an optional ordinal or offset.
+  if (n >= 2 && n <= 3 && tokens[1].type == TokenType::kWord &&
+      month_at(0) != 0 && ParseWeekdayWord(tokens[1].text, weekday, nth)) {
+    if (n == 3) {
+      if (tokens[2].type != TokenType::kOffset || nth != 0 ||
+          tokens[2].value == 0) {
+        return Skipped("unrecognised date");
+      }
+      nth = tokens[2].value;
+    }
+    return Rule(month_at(0), weekday, nth);
+  }
+  // A weekday rule with no month is one for every month.
+  if (tokens[0].type == TokenType::kWord &&
+      ParseWeekdayWord(tokens[0].text, weekday, nth) &&
+      (n == 1 || (n == 2 && tokens[1].type == TokenType::kOffset))) {
+    return Skipped("every month");
+  }
+  if (n == 1 && is_number(0)) {
+    return Skipped("every month");
+  }
+  // Fixed days: 07/20, Jul 20, July 20, 20 Jul, 20. Juli; with a third
+  // number a year, which makes the day one of that year only.
+  const bool word0 = tokens[0].type == TokenType::kWord;
+  const bool word1 = n > 1 && tokens[1].type == TokenType::kWord;
+  if (n >= 2 && n <= 3) {
+    std::int32_t month = 0;
+    std::int32_t day = 0;
+    if (is_number(0) && is_number(1)) {
+      month = tokens[0].value;
+      day = tokens[1].value;
+    } else if (word0 && is_number(1)) {
+      month = MonthOfWord(tokens[0].text, language);
+      day = tokens[1].value;
+    } else if (is_number(0) && word1) {
+      month = MonthOfWord(tokens[1].text, language);
+      day = tokens[0].value;
+    }
+    if (month != 0) {
+      if (n == 3) {
+        return tokens[2].type == TokenType::kNumber
+                   ? Skipped("one year only")
+                   : Skipped("unrecognised date");
+      }
+      return Fixed(month, day);
+    }
+  }
+  if (n == 3 && tokens[0].type == TokenType::kNumber &&
+      tokens[0].digits == 4) {
+    return Skipped("one year only");  // 1969/07/20
+  }
+  return Skipped("unrecognised date");
+}
+
+std::vector<std::int32_t> RuleDays(std::int32_t month, std::int32_t nth) {
+  std::vector<std::int32_t> days;
+  if (month < 1 || month > 12 || nth < -5 || nth > 5) {
+    return days;
+  }
+  // February's last days move with leap years; its first 28 do not.
+  const std::int32_t length = month == 2 ? 29 : MonthLengths[month - 1];
+  std::int32_t first = 1;
+  std::int32_t last = length;
+  if (nth > 0) {
+    // The nth weekday falls on one of the days 7n-6 .. 7n.
+    first = 7 * nth - 6;
+    last = 7 * nth < length ? 7 * nth : length;
+  } else if (nth < 0) {
+    if (month == 2) {
+      return days;
+    }
+    last = length + 7 * (nth + 1);
+    first = last - 6;
+  }
+  for (std::int32_t day = first; day <= last; ++day) {
+    days.push_back(day);
+  }
+  return days;
+}
+
+std::int32_t TakeTrailingYear(std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) {
+    --end;
+  }
+  const std::string_view all(text.data(), end);
+  // "(1969)", "(356 BC)", before an optional full stop.
+  {
+    std::size_t close = end;
+    const bool full_stop = close > 0 && all[close - 1] == '.';
+    if (full_stop) {
+      --close;
+    }
+    if (close > 0 && all[close - 1] == ')') {
+      const std::size_t open = all.rfind('(', close - 1);
+      if (open != std::string_view::npos && open > 0 &&
+          IsBlank(all[open - 1])) {
+        const std::string_view inner = all.substr(open + 1, close - 2 - open);
+        std::size_t start = 0;
+        std::int32_t year = 0;
+        if (YearAtEnd(inner, false, start, year) && start == 0) {
+          std::string rest = WithoutYear(all, open, full_stop);
+          if (EnoughLeft(rest)) {
+            text = rest;
+            return year;
+          }
+        }
+      }
+      return 0;
+    }
+  }
+  // ", 1969", ", 356 BC", "753 BC": the year as it stands, or before a full
+  // stop of the sentence.
+  for (const bool full_stop : {false, true}) {
+    if (full_stop && (end == 0 || all[end - 1] != '.')) {
+      continue;
+    }
+    const std::string_view body = all.substr(0, full_stop ? end - 1 : end);
+    std::size_t start = 0;
+    std::int32_t year = 0;
+    if (!YearAtEnd(body, false, start, year)) {
+      continue;
+    }
+    std::size_t before = start;
+    while (before > 0 && body[before - 1] == ' ') {
+      --before;
+    }
+    if (before == start || before == 0) {
+      continue;  // glued to the word before it, or nothing before it
+    }
+    bool moved = false;
+    if (body[before - 1] == ',') {
+      moved = true;
+      before -= 1;
+    } else {
+      // Without a comma only a year with its era is plainly a year, and
+      // only when no preposition ties it to a part of the sentence.
+      std::size_t era_start = 0;
+      std::int32_t era_year = 0;
+      if (YearAtEnd(body, true, era_start, era_year)) {
+        std::size_t word_start = before;
+        while (word_start > 0 && !IsBlank(body[word_start - 1])) {
+          --word_start;
+        }
+        const std::string word =
+            Lower(body.substr(word_start, before - word_start));
+        moved = true;
+        for (const char* preposition : kPrepositions) {
+          if (word == preposition) {
+            moved = false;
+          }
+        }
+      }
+    }
+    if (!moved) {
+      return 0;
+    }
+    std::string rest = WithoutYear(body, before, full_stop);
+    if (!EnoughLeft(rest)) {
+      return 0;
+    }
+    text = rest;
+    return year;
+  }
+  return 0;
+}
+
+bool IsBirth(std::string_view text) {
+  const auto is_word_char = [](char c) {
+    return IsWordByte(c) || IsDigit(c) || c == '-' || c == '\'';
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!is_word_char(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && is_word_char(text[j])) {
+      ++j;
+    }
+    const std::string word = Lower(text.substr(i, j - i));
+    if (word == "born" || word == "geboren" || word == "naissance") {
+      return true;
+    }
+    i = j;
+  }
+  return false;
+}
+
+bool LayOutEntry(const OrvoEntry& entry, std::vector<std::string>& lines,
+                 std::string& reason) {
+  lines.clear();
+  std::vector<std::string> pieces;
+  if (entry.weekday != 0) {
+    std::string joined;
+    for (const std::string& part : entry.parts) {
+      if (!joined.empty()) {
+        joined += ' ';
+      }
+      joined += part;
+    }
+    if (joined.size() > kMaxTextLength) {
+      reason = "weekday rule too long for one line";
+      return false;
+    }
+    pieces.push_back(joined);
+  } else {
+    for (std::string_view part : entry.parts) {
+      // Too long for one line: break at a blank, which orvo's join and
+      // wrapping give back as a blank.
+      while (part.size() > kMaxTextLength) {
+        std::size_t cut = std::string_view::npos;
+        for (std::size_t p = kMaxTextLength; p >= kMinTextLength; --p) {
+          if (part[p] == ' ' && part.size() - p - 1 >= kMinTextLength) {
+            cut = p;
+            break;
+          }
+        }
+        if (cut == std::string_view::npos) {
+          reason = "text too long without a blank";
+          return false;
+        }
+        pieces.emplace_back(part.substr(0, cut));
+        part.remove_prefix(cut + 1);
+      }
+      pieces.emplace_back(part);
+    }
+  }
+  // A piece too short to be read as a line goes with its neighbour, joined
+  // by the blank that orvo prints between the two.
+  for (std::size_t i = 0; i < pieces.size();) {
+    if (pieces[i].size() >= kMinTextLength) {
+      ++i;
+      continue;
+    }
+    if (i > 0 && pieces[i - 1].size() + 1 + pieces[i].size() <= kMaxTextLength) {
+      pieces[i - 1] += ' ' + pieces[i];
+      pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (i + 1 < pieces.size() &&
+               pieces[i].size() + 1 + pieces[i + 1].size() <= kMaxTextLength) {
+      pieces[i + 1] = pieces[i] + ' ' + pieces[i + 1];
+      pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      reason = pieces.size() == 1 && pieces[0].empty() ? "empty text"
+                                                       : "text too short";
+      return false;
+    }
+  }
+  if (pieces.empty()) {
+    reason = "empty text";
+    return false;
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].find('\0') != std::string::npos) {
+      reason = "NUL byte in the text";
+      return false;
+    }
+    const char marker =
+        i > 0 ? kContinuationMarker
+              : entry.weekday != 0 ? static_cast<char>('0' + entry.weekday)
+                                   : ' ';
+    std::string line = EntryLine(entry, marker, pieces[i]);
+    if (!ReadsBack(line, entry, marker)) {
+      reason = "line would not read back";
+      return false;
+    }
+    lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+}  // namespace orvo

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""End-to-end test of orvo-import on the BSD calendar fixtures in import/.
+
+Imports history.txt (which includes a file beside it, one from ~/.calendar
+and one from a system directory given with -I) and german.txt into a
+temporary library, then checks that:
+  - the summary on standard error is the expected one (expected/summary);
+  - the one-database form on standard output is, byte for byte, the
+    expected database (expected/IMPORT.ALL);
+  - orvo-check finds nothing wrong in either result;
+  - orvo -F2007 on the library prints the events of 20 July sorted by year
+    (expected/july20, the report from its first heading on).
+
+Usage: import_e2e.py --import BIN --check BIN --orvo BIN [--update]
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "import")
+EXPECTED = os.path.join(FIXTURES, "expected")
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          stdin=subprocess.DEVNULL, **kwargs)
+
+
+def report_section(stdout):
+    """The event report: everything from the first group heading on."""
+    for heading in (b"\nHappy Birthday to...\n", b"\nOn this day...\n"):
+        at = stdout.find(heading)
+        if at >= 0:
+            return stdout[at:]
+    return b"<no event report>\n" + stdout
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--import", dest="importer", required=True)
+    parser.add_argument("--check", required=True)
+    parser.add_argument("--orvo", required=True)
+    parser.add_argument("--update", action="store_true")
+    options = parser.parse_args()
+    for name in ("importer", "check", "orvo"):
+        setattr(options, name, os.path.abspath(getattr(options, name)))
+
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TZ": "UTC",
+           "LC_ALL": "C", "HOME": os.path.join(FIXTURES, "home")}
+    for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+        if key in os.environ:
+            env[key] = os.environ[key]
+    # Relative names, so that messages do not depend on the checkout's place.
+    inputs = ["-I", "sys", "history.txt", "german.txt"]
+    failures = []
+    actual = {}
+    with tempfile.TemporaryDirectory(prefix="orvo-import-") as tmp:
+        lib = os.path.join(tmp, "lib")
+        to_dir = run([options.importer, "-o", lib] + inputs, cwd=FIXTURES, env=env)
+        if to_dir.returncode != 0:
+            failures.append(f"orvo-import -o: status {to_dir.returncode}")
+        actual["summary"] = to_dir.stderr
+        to_stdout = run([options.importer] + inputs, cwd=FIXTURES, env=env)
+        if to_stdout.returncode != 0 or to_stdout.stderr != to_dir.stderr:
+            failures.append("orvo-import to standard output: other status or summary")
+        actual["IMPORT.ALL"] = to_stdout.stdout
+        single = os.path.join(tmp, "IMPORT.ALL")
+        with open(single, "wb") as f:
+            f.write(to_stdout.stdout)
+        for target in (lib, single):
+            check = run([options.check, target], env=env)
+            if check.returncode != 0:
+                failures.append(f"orvo-check {os.path.basename(target)}: status "
+                                f"{check.returncode}\n{check.stdout.decode()}")
+        orvo = run([options.orvo, "-F2007", "-LIB=" + lib + "/"], env=env)
+        if orvo.returncode != 0:
+            failures.append(f"orvo: status {orvo.returncode}")
+        actual["july20"] = report_section(orvo.stdout)
+
+    for name, data in actual.items():
+        path = os.path.join(EXPECTED, name)
+        if options.update:
+            os.makedirs(EXPECTED, exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+            continue
+        with open(path, "rb") as f:
+            expected = f.read()
+        if expected != data:
+            failures.append(f"{name} differs:\n--- expected\n{expected.decode()}"
+                            f"\n--- actual\n{data.decode()}")
+    for failure in failures:
+        print(failure)
+    if options.update:
+        print("updated")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
