@@ -1,0 +1,235 @@
+#include "tools/bsd_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orvo {
+namespace {
+
+TEST(ParseBsdDate, DateForms) {
+  const BsdAliases aliases{{"ostern"}, {}};
+  const struct {
+    const char* date;
+    BsdLanguage language;
+    BsdDateForm form;
+    std::int32_t month, day, weekday, nth;
+    const char* reason;
+  } kCases[] = {
+      {"07/20", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
+      {"7/4", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 4, 0, 0, ""},
+      {"Jul 20", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
+      {"Jul. 20", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
+      {"July 20", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
+      {"20 Jul", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
+      {"sept 9", BsdLanguage::kEnglish, BsdDateForm::kFixed, 9, 9, 0, 0, ""},
+      {"02/29", BsdLanguage::kEnglish, BsdDateForm::kFixed, 2, 29, 0, 0, ""},
+      // German and French names count only after their LANG=.
+      {"20. Juli", BsdLanguage::kGerman, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
+      {"3 M\xc3\xa4rz", BsdLanguage::kGerman, BsdDateForm::kFixed, 3, 3, 0, 0,
+       ""},
+      {"Okt 3", BsdLanguage::kGerman, BsdDateForm::kFixed, 10, 3, 0, 0, ""},
+      {"Okt 3", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "unrecognised date"},
+      {"14 juillet", BsdLanguage::kFrench, BsdDateForm::kFixed, 7, 14, 0, 0,
+       ""},
+      {"1 ao\xc3\xbbt", BsdLanguage::kFrench, BsdDateForm::kFixed, 8, 1, 0, 0,
+       ""},
+      // "jui" begins both juin and juillet.
+      {"jui 4", BsdLanguage::kFrench, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "unrecognised date"},
+      {"Jul MonSecond", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 7, 0,
+       1, 2, ""},
+      {"Nov ThuFourth", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 11,
+       0, 4, 4, ""},
+      {"May Mon+2", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 5, 0, 1,
+       2, ""},
+      {"May MonLast", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 5, 0,
+       1, -1, ""},
+      {"Oct Sat-2", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 10, 0, 6,
+       -2, ""},
+      {"01/Mon+3", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 1, 0, 1,
+       3, ""},
+      {"Aug Friday", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 8, 0, 5,
+       0, ""},
+      {"May Sun+2", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "sunday rule"},
+      {"Oct SunLast", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "sunday rule"},
+      {"Feb MonLast", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "last weekday of february"},
+      {"Easter-2", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "easter-relative"},
+      {"Ostern+1", BsdLanguage::kGerman, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "easter-relative"},
+      {"Paskha", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "paskha-relative"},
+      {"07/*", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "wildcard"},
+      {"Jan 15*", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "wildcard"},
+      {"07/20/1969", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "one year only"},
+      {"1969/07/20", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "one year only"},
+      {"Fri", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "every month"},
+      {"MonFirst", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "every month"},
+      {"04/31", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "invalid date"},
+      {"13/01", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "invalid date"},
+      {"NewMoon", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "sun or moon rule"},
+      {"(July) 20", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+       "unrecognised date"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.date);
+    const BsdDate date = ParseBsdDate(c.date, c.language, aliases);
+    EXPECT_EQ(date.form, c.form);
+    EXPECT_EQ(date.reason, c.reason);
+    if (c.form != BsdDateForm::kSkipped) {
+      EXPECT_EQ(date.month, c.month);
+      EXPECT_EQ(date.day, c.day);
+      EXPECT_EQ(date.weekday, c.weekday);
+      EXPECT_EQ(date.nth, c.nth);
+    }
+  }
+}
+
+TEST(RuleDays, TheDaysOnWhichTheNthWeekdayCanFall) {
+  const struct {
+    std::int32_t month, nth, first, last;
+  } kCases[] = {
+      {9, 1, 1, 7},     // Labor Day: the first Monday
+      {11, 4, 22, 28},  // Thanksgiving: the fourth Thursday
+      {5, -1, 25, 31},  // Memorial Day: the last Monday of a 31-day month
+      {4, -1, 24, 30},
+      {10, -2, 18, 24},
+      {4, 5, 29, 30},  // a fifth weekday needs the month's last days
+      {2, 5, 29, 29},  // only in a leap year, on the 29th
+      {2, 4, 22, 28},
+      {6, 0, 1, 30},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.month << " " << c.nth);
+    const std::vector<std::int32_t> days = RuleDays(c.month, c.nth);
+    ASSERT_FALSE(days.empty());
+    EXPECT_EQ(days.front(), c.first);
+    EXPECT_EQ(days.back(), c.last);
+    EXPECT_EQ(days.size(), static_cast<std::size_t>(c.last - c.first + 1));
+  }
+  // February's last week moves with leap years.
+  EXPECT_TRUE(RuleDays(2, -1).empty());
+}
+
+TEST(TakeTrailingYear, MovesOnlyAYearThatPlainlyDatesTheEntry) {
+  const struct {
+    const char* text;
+    std::int32_t year;
+    const char* rest;
+  } kCases[] = {
+      {"Apollo 11 lands on the Moon, 1969", 1969, "Apollo 11 lands on the Moon"},
+      {"Apollo 11 lands on the Moon, 1969.", 1969,
+       "Apollo 11 lands on the Moon."},
+      {"Viking 1 lands on Mars (1976)", 1976, "Viking 1 lands on Mars"},
+      {"Viking 1 lands on Mars (1976).", 1976, "Viking 1 lands on Mars."},
+      {"Alexander the Great born, 356 BC", -356, "Alexander the Great born"},
+      {"Rome is founded 753 B.C.", -753, "Rome is founded"},
+      {"Caesar crosses the Rubicon (49 BCE)", -49, "Caesar crosses the Rubicon"},
+      {"Vesuvius buries Pompeii, AD 79", 79, "Vesuvius buries Pompeii"},
+      {"Vesuvius buries Pompeii, 79 A.D.", 79, "Vesuvius buries Pompeii"},
+      {"Trailing blanks after it, 1900   ", 1900, "Trailing blanks after it"},
+      // Left as they are.
+      {"The town clock is wound for the first time in 1969.", 0, nullptr},
+      {"A survivor of the ship that sank in 1912", 0, nullptr},
+      {"Founded in 753 BC", 0, nullptr},  // a preposition ties it to a clause
+      {"Route 66 opens, 66", 0, nullptr},  // no era: only four digits count
+      {"Boeing 747 flies 1969", 0, nullptr},  // no comma, no era
+      {"Switzerland's day (since 1291)", 0, nullptr},
+      {"The pyramid is finished, 2560 BC", 0, nullptr},  // beyond -999
+      {"Landing,1969", 0, nullptr},
+      {"Year zero, 0", 0, nullptr},
+      {", 1969", 0, nullptr},  // nothing would be left
+      {"Released as 1969", 0, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    EXPECT_EQ(TakeTrailingYear(text), c.year);
+    EXPECT_EQ(text, c.rest != nullptr ? c.rest : c.text);
+  }
+}
+
+TEST(IsBirth, TheWordBornOnItsOwn) {
+  EXPECT_TRUE(IsBirth("Edmund Hillary born"));
+  EXPECT_TRUE(IsBirth("Born: Ada Lovelace"));
+  EXPECT_TRUE(IsBirth("Goethe geboren"));
+  EXPECT_FALSE(IsBirth("The first-born son is crowned"));
+  EXPECT_FALSE(IsBirth("A reborn city"));
+  EXPECT_FALSE(IsBirth("Queen's official birthday"));
+}
+
+TEST(LayOutEntry, LinesOrvoReadsBack) {
+  std::vector<std::string> lines;
+  std::string reason;
+  const OrvoEntry plain{'S', 7, 20, 1969, 0, {"The landing", "goes on"}};
+  ASSERT_TRUE(LayOutEntry(plain, lines, reason));
+  EXPECT_EQ(lines, (std::vector<std::string>{"S07201969 The landing\n",
+                                             "S07201969Cgoes on\n"}));
+
+  const OrvoEntry bc{'B', 7, 20, -356, 0, {"Alexander"}};
+  ASSERT_TRUE(LayOutEntry(bc, lines, reason));
+  EXPECT_EQ(lines, std::vector<std::string>{"B0720-356 Alexander\n"});
+
+  // A weekday rule cannot be continued: one line, parts joined by a blank.
+  const OrvoEntry rule{'S', 9, 3, 0, 1, {"Labor Day", "in the US"}};
+  ASSERT_TRUE(LayOutEntry(rule, lines, reason));
+  EXPECT_EQ(lines, std::vector<std::string>{"S0903    1Labor Day in the US\n"});
+
+  // A part of one character would make a line orvo skips.
+  const OrvoEntry short_part{'S', 1, 1, 0, 0, {"New Year", "!"}};
+  ASSERT_TRUE(LayOutEntry(short_part, lines, reason));
+  EXPECT_EQ(lines, std::vector<std::string>{"S0101     New Year !\n"});
+
+  const OrvoEntry too_short{'S', 1, 1, 0, 0, {"X"}};
+  EXPECT_FALSE(LayOutEntry(too_short, lines, reason));
+  EXPECT_EQ(reason, "text too short");
+}
+
+TEST(LayOutEntry, LongTextsBreakAtABlankBelow512) {
+  // 700 characters in words of 9 and a blank: the break falls on the last
+  // blank within the 500 characters a line has room for.
+  std::string text;
+  while (text.size() < 700) {
+    text += "abcdefghi ";
+  }
+  text.pop_back();
+  std::vector<std::string> lines;
+  std::string reason;
+  const OrvoEntry entry{'S', 7, 20, 0, 0, {text}};
+  ASSERT_TRUE(LayOutEntry(entry, lines, reason));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 10u + 499u + 1u);
+  EXPECT_EQ(lines[1].substr(0, 10), "S0720    C");
+  // orvo joins the two texts with the first one's line feed, and prints that
+  // as a blank: the text comes back whole.
+  std::string joined = lines[0].substr(10) + lines[1].substr(10);
+  joined.pop_back();
+  joined[499] = ' ';
+  EXPECT_EQ(joined, text);
+
+  const OrvoEntry no_blank{'S', 7, 20, 0, 0, {std::string(600, 'x')}};
+  EXPECT_FALSE(LayOutEntry(no_blank, lines, reason));
+  EXPECT_EQ(reason, "text too long without a blank");
+
+  const OrvoEntry long_rule{'S', 9, 1, 0, 1, {std::string(501, 'x')}};
+  EXPECT_FALSE(LayOutEntry(long_rule, lines, reason));
+  EXPECT_EQ(reason, "weekday rule too long for one line");
+}
+
+}  // namespace
+}  // namespace orvo
