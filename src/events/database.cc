@@ -107,6 +107,13 @@ std::size_t ReadFromFile(void* file, char* buffer, std::size_t size) {
   return static_cast<ReadOnlyFile*>(file)->Read(buffer, size);
 }
 
+// Set while the entry that a continuation line would extend is not whole in
+// EventList: its first line, or one of its continuations, could not be
+// stored for want of memory (and was reported). Its further continuation
+// lines are dropped with it; joined to the record stored last they would
+// change another entry's text, or leave a gap inside this one.
+bool continued_entry_lost = false;
+
 }  // namespace
 
 std::int32_t MatchEventLine(const char* line, const char* text, char marker) {
@@ -134,12 +141,17 @@ std::int32_t MatchEventLine(const char* line, const char* text, char marker) {
     return 0;
   }
   const std::int32_t year = field(5, 4);
+  if (marker == kContinuationMarker && continued_entry_lost) {
+    return 0;
+  }
   // A continuation with nothing stored before it is kept as an entry of its
   // own rather than lost.
-  if (marker == kContinuationMarker && ListLast(EventList) == 1) {
-    return JoinLastEntry(year, kind, text);
-  }
-  return StoreEntry(year, kind, text);
+  const std::int32_t stored =
+      marker == kContinuationMarker && ListLast(EventList) == 1
+          ? JoinLastEntry(year, kind, text)
+          : StoreEntry(year, kind, text);
+  continued_entry_lost = stored == 0;
+  return stored;
 }
 
 void SearchDatabase(const char* path) {

@@ -468,15 +468,38 @@ TEST_F(DatabaseMemoryTest, JoinedRecordNodeFailsAndTheOldOneStays) {
   EXPECT_EQ(err, "error: memory full; unable to allocate 24 bytes\n");
   EXPECT_EQ(EventCount, 1);
   EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1969, 1, "one\n"}}));
-  // And the next continuation still joins it.
-  EXPECT_EQ(MatchEventLine("S07201970Cthree\n", "three\n", 'C'), 1);
-  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1970, 1, "one\nthree\n"}}));
+  // The entry stays cut short where it failed: a further continuation is
+  // dropped, not joined across the gap.
+  EXPECT_EQ(MatchEventLine("S07201970Cthree\n", "three\n", 'C'), 0);
+  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1969, 1, "one\n"}}));
+}
+
+TEST_F(DatabaseMemoryTest, ContinuationsOfALostEntryGoWithIt) {
+  // They used to join the record stored before the lost line, changing
+  // another entry's text and year.
+  SetDate(7, 20, kSunday);
+  ASSERT_EQ(MatchEventLine("S07201944 before\n", "before\n", ' '), 1);
+  {
+    testing::ScopedAllocationFault fault(1);
+    testing::CaptureStderr([] {
+      EXPECT_EQ(MatchEventLine("S07201969 lost\n", "lost\n", ' '), 0);
+    });
+    EXPECT_FALSE(fault.Pending());
+  }
+  EXPECT_EQ(MatchEventLine("S07201969Csecond\n", "second\n", 'C'), 0);
+  EXPECT_EQ(MatchEventLine("S07201969Cthird\n", "third\n", 'C'), 0);
+  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1944, 1, "before\n"}}));
+  // The next entry line is stored, and its continuations join it.
+  EXPECT_EQ(MatchEventLine("S07201970 next\n", "next\n", ' '), 1);
+  EXPECT_EQ(MatchEventLine("S07201970Cmore\n", "more\n", 'C'), 1);
+  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1944, 1, "before\n"},
+                                                 {1970, 1, "next\nmore\n"}}));
+  EXPECT_EQ(EventCount, 2);
 }
 
 TEST_F(DatabaseMemoryTest, EveryAllocationOfASearchFailingInTurn) {
   // Whichever allocation fails, every record stored is intact and the count
-  // equals the list. With "one" lost, "two" has nothing to join and is kept
-  // alone.
+  // equals the list. With "one" lost, "two" goes with it.
   TempDir dir;
   const std::string path = dir.Write(
       "x.ALL",
@@ -496,8 +519,8 @@ TEST_F(DatabaseMemoryTest, EveryAllocationOfASearchFailingInTurn) {
     const std::vector<Stored> stored = StoredEvents();
     EXPECT_EQ(EventCount, static_cast<std::int32_t>(stored.size()));
     for (const Stored& s : stored) {
-      EXPECT_THAT(s.text, ::testing::AnyOf("one\n", "two\n", "one\ntwo\n",
-                                           "three\n", "four\n"));
+      EXPECT_THAT(s.text, ::testing::AnyOf("one\n", "one\ntwo\n", "three\n",
+                                           "four\n"));
     }
     TearDown();
     if (pending) {
