@@ -16,7 +16,9 @@ namespace {
 
 // The "no handle" value of both APIs, without the C cast inside the
 // INVALID_HANDLE_VALUE macro.
-HANDLE NoHandle() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
+HANDLE NoHandle() {
+  return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
+}
 
 }  // namespace
 

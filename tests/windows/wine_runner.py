@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""Runs orvo.exe under Wine on end-to-end cases and compares its output.
+
+Two sets of cases run:
+  tests/windows/cases/<case>/   cases of the Windows build, run against the
+      drive Q:, which is tests/windows/drive/ copied to a temporary folder
+      with the sample library (examples/library) added as Q:\\LIBRARY and
+      Q:\\DEVICE\\CON.ALL.
+      A case holds
+        args      the arguments, one per line (an empty line is an empty one)
+        cwd       optional: the working directory, a folder of the drive
+                  ("DAYS"), or "-" for a folder outside every mapped drive;
+                  the root of Q: when absent
+        env       optional: NAME=VALUE lines; a bare NAME removes the variable
+        stdout, stderr, status
+      The information screen's build date and time are masked, its runtime
+      name and version are compared as they are.
+  the golden cases named in tests/windows/golden_cases, whose expected output
+      was made by the Linux build: they hold no host path, so the Windows
+      build must print the very same bytes. They are masked as
+      tests/golden_runner.py masks them.
+
+The program's C runtime writes its standard output and error in text mode, so
+every line end arrives as CR LF: a line feed without its CR is a failure, and
+CR LF is turned into LF before comparing. Lines that Wine itself writes to
+standard error are dropped, but only the known ones below.
+"""
+
+import argparse
+import difflib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+import golden_runner  # noqa: E402
+
+DRIVE_LETTER = "q:"
+
+# What Wine's loader and Debian's wrapper script write on their own.
+WINE_NOISE = [re.compile(p) for p in (
+    rb"wine: created the configuration directory '.*'",
+    rb"wine: configuration in L?['\"].*['\"] has been updated\.",
+    rb"wine: failed to open L\"C:\\\\windows\\\\syswow64\\\\rundll32\.exe\": c0000135",
+    rb"it looks like wine32 is missing, you should install it\.",
+    rb"multiarch needs to be enabled first\.  as root, please",
+    rb"execute \"dpkg --add-architecture i386 && apt-get update &&",
+    rb"apt-get install wine32:i386\"",
+    rb"as root, please execute \"apt-get install wine32:i386\"",
+    rb"[0-9a-f]{4}:(fixme|err|warn|trace):.*",
+)]
+
+# Only the build stamp changes between builds of the Windows program.
+WINDOWS_MASKS = [
+    (re.compile(rb"(Velmora 95 version 1\.15 -- )[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}\n"),
+     rb"\1@BUILD-DATE@\n"),
+    (re.compile(rb"Compiled on [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} at [0-9]{2}:[0-9]{2}:[0-9]{2} "),
+     rb"Compiled on @BUILD-DATE@ at @BUILD-TIME@ "),
+]
+
+
+def read(path, default=None):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return default
+
+
+def drop_wine_noise(data):
+    # Wine's own lines end in a bare LF, the program's in CR LF.
+    lines = data.splitlines(keepends=True)
+    kept = [line for line in lines
+            if not any(p.fullmatch(line.rstrip(b"\r\n")) for p in WINE_NOISE)]
+    return b"".join(kept)
+
+
+def text_mode_to_lf(data):
+    """CR LF to LF; None when a line feed came without its CR."""
+    if b"\n" in data.replace(b"\r\n", b""):
+        return None
+    return data.replace(b"\r\n", b"\n")
+
+
+class Wine:
+    """A private Wine prefix with drive Q: mapped, and its server kept up."""
+
+    def __init__(self, work):
+        self.prefix = os.path.join(work, "prefix")
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": work,
+            "WINEPREFIX": self.prefix,
+            "WINEARCH": "win64",
+            "WINEDEBUG": "-all",
+            # No Mono or Gecko: their installers would ask, and no case needs
+            # them.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        }
+        self.wine = shutil.which("wine") or "/usr/lib/wine/wine64"
+        self.server = None
+
+    def start(self):
+        os.mkdir(self.prefix)
+        # The first start builds the prefix; console programs need no display.
+        with tempfile.TemporaryFile() as log:
+            init = subprocess.run([self.wine, "wineboot", "--init"],
+                                  env=self.env, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=subprocess.STDOUT,
+                                  timeout=300)
+            if init.returncode != 0:
+                log.seek(0)
+                sys.stdout.write(log.read().decode("latin-1"))
+                raise RuntimeError("wineboot --init failed")
+        subprocess.run([shutil.which("wineserver") or "wineserver", "-w"],
+                       env=self.env, timeout=300)
+        # One server for every run, so that each run need not start one.
+        self.server = subprocess.Popen(
+            [shutil.which("wineserver") or "wineserver", "-f", "-p"],
+            env=self.env, stdin=subprocess.DEVNULL)
+
+    def map_drive(self, letter, target):
+        link = os.path.join(self.prefix, "dosdevices", letter)
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(target, link)
+
+    def stop(self):
+        # Ends every process of this private prefix (the services wineboot
+        # started), and with them the server.
+        subprocess.run([shutil.which("wineserver") or "wineserver", "-k"],
+                       env=self.env, timeout=60)
+        if self.server is not None:
+            try:
+                self.server.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.server.terminate()
+                self.server.wait(timeout=30)
+            self.server = None
+
+
+def apply_env(env, data):
+    for line in data.decode().splitlines():
+        if not line:
+            continue
+        if "=" in line:
+            key, value = line.split("=", 1)
+            env[key] = value
+        else:
+            env.pop(line, None)
+
+
+def run_orvo(wine, orvo, args, cwd, env_data):
+    env = dict(wine.env, TZ="UTC", LC_ALL="C")
+    apply_env(env, env_data)
+    # Files, not pipes: Wine's service processes inherit the handles and keep
+    # a pipe open long after orvo.exe has ended.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        result = subprocess.run([wine.wine, orvo] + args, cwd=cwd, env=env,
+                                stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=err, timeout=120)
+        out.seek(0)
+        err.seek(0)
+        stdout, stderr = out.read(), err.read()
+    return stdout, drop_wine_noise(stderr), result.returncode
+
+
+def compare(name, case_dir, stdout, stderr, status, masker, update):
+    actual = {"stdout": stdout, "stderr": stderr}
+    problems = []
+    for key in actual:
+        converted = text_mode_to_lf(actual[key])
+        if converted is None:
+            problems.append(f"{name}: {key} has a line feed without CR")
+            converted = actual[key].replace(b"\r\n", b"\n")
+        actual[key] = masker(converted)
+    actual["status"] = b"%d\n" % status
+    if update:
+        for key, value in actual.items():
+            with open(os.path.join(case_dir, key), "wb") as f:
+                f.write(value)
+        print(f"{name}: updated")
+        return True
+    for key, value in actual.items():
+        expected = read(os.path.join(case_dir, key),
+                        b"" if key != "status" else b"0\n")
+        if expected != value:
+            problems.append(f"{name}: {key} differs")
+            diff = difflib.unified_diff(
+                expected.decode("latin-1").splitlines(keepends=True),
+                value.decode("latin-1").splitlines(keepends=True),
+                fromfile=f"expected {key}", tofile=f"actual {key}")
+            problems.extend(repr(line)[1:-1] for line in diff)
+    for line in problems:
+        print(line)
+    print(f"{name}: {'ok' if not problems else 'FAILED'}")
+    return not problems
+
+
+def windows_masker(data):
+    for pattern, replacement in WINDOWS_MASKS:
+        data = pattern.sub(replacement, data)
+    return data
+
+
+def run_windows_case(wine, orvo, case_dir, drive, outside, update):
+    name = "windows." + os.path.basename(os.path.normpath(case_dir))
+    args = golden_runner.parse_args_file(read(os.path.join(case_dir, "args"), b""), {})
+    where = read(os.path.join(case_dir, "cwd"), b"").decode().strip()
+    if where == "-":
+        cwd = outside
+    else:
+        cwd = os.path.join(drive, *where.replace("\\", "/").split("/"))
+    stdout, stderr, status = run_orvo(wine, orvo, args, cwd,
+                                      read(os.path.join(case_dir, "env"), b""))
+    return compare(name, case_dir, stdout, stderr, status, windows_masker,
+                   update)
+
+
+def run_golden_case(wine, orvo, case_dir, work):
+    name = "golden." + os.path.basename(os.path.normpath(case_dir))
+    with tempfile.TemporaryDirectory(prefix="golden-", dir=work) as tmp:
+        lib = os.path.join(tmp, "lib")
+        if os.path.isdir(os.path.join(case_dir, "lib")):
+            shutil.copytree(os.path.join(case_dir, "lib"), lib, symlinks=True)
+        else:
+            os.mkdir(lib)
+        args = golden_runner.parse_args_file(read(os.path.join(case_dir, "args"), b""), {})
+        stdout, stderr, status = run_orvo(wine, orvo, args, lib,
+                                          read(os.path.join(case_dir, "env"), b""))
+    return compare(name, case_dir, stdout, stderr, status, golden_runner.mask,
+                   False)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--orvo", required=True, help="orvo.exe under test")
+    parser.add_argument("--update", action="store_true",
+                        help="write the actual output of the Windows cases as "
+                             "the expected one")
+    parser.add_argument("cases", nargs="*",
+                        help="Windows case folders (default: all of them, and "
+                             "the golden cases listed in golden_cases)")
+    options = parser.parse_args()
+    orvo = os.path.abspath(options.orvo)
+
+    if options.cases:
+        windows_cases = [os.path.abspath(c) for c in options.cases]
+        golden_cases = []
+    else:
+        cases_dir = os.path.join(HERE, "cases")
+        windows_cases = sorted(os.path.join(cases_dir, c) for c in os.listdir(cases_dir))
+        golden_cases = [
+            os.path.join(ROOT, "tests", "golden", line.strip())
+            for line in read(os.path.join(HERE, "golden_cases")).decode().splitlines()
+            if line.strip() and not line.startswith("#")]
+
+    results = []
+    with tempfile.TemporaryDirectory(prefix="orvo-wine-") as work:
+        drive = os.path.join(work, "drive")
+        shutil.copytree(os.path.join(HERE, "drive"), drive)
+        shutil.copytree(os.path.join(ROOT, "examples", "library"),
+                        os.path.join(drive, "LIBRARY"))
+        # A database named after a DOS device, made here since no Windows
+        # checkout could hold it: Windows opens the device in its place.
+        os.mkdir(os.path.join(drive, "DEVICE"))
+        with open(os.path.join(drive, "DEVICE", "CON.ALL"), "wb") as f:
+            f.write(b"S05011999 DEVICE\\CON.ALL was read as a file\n")
+        outside = os.path.join(work, "outside")
+        os.mkdir(outside)
+        wine = Wine(work)
+        try:
+            wine.start()
+            wine.map_drive(DRIVE_LETTER, drive)
+            for case_dir in windows_cases:
+                results.append(run_windows_case(wine, orvo, case_dir, drive,
+                                                outside, options.update))
+            for case_dir in golden_cases:
+                results.append(run_golden_case(wine, orvo, case_dir, work))
+        finally:
+            wine.stop()
+    passed = sum(results)
+    print(f"windows: {passed} passed, {len(results) - passed} failed")
+    sys.exit(0 if passed == len(results) else 1)
+
+
+if __name__ == "__main__":
+    main()
