@@ -1,6 +1,7 @@
 #include "events/database.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +14,34 @@
 #include "events/line_reader.h"
 #include "lls/lls.h"
 
+#if defined(__unix__) || defined(__APPLE__)
+#define ORVO_MAP_FILES 1
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#else
+#define ORVO_MAP_FILES 0
+#endif
+
 namespace orvo {
 
 namespace {
 
-// Large enough that reading costs little more than the read calls of `cat`;
-// the file itself is never held whole.
-constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
+// What is read at once where a file is not mapped; small files (the usual
+// library) are read in one call.
+constexpr std::size_t kReadBlockSize = std::size_t{64} << 10;
+#if ORVO_MAP_FILES
+constexpr std::uint64_t kMapWindow = std::uint64_t{2} << 20;
+#if defined(MAP_POPULATE)
+// The whole window's pages at once, rather than a fault for every few.
+constexpr int kMapPopulate = MAP_POPULATE;
+#else
+constexpr int kMapPopulate = 0;
+#endif
+#endif
 // What a list node of List storage asks for: its link and one record.
 constexpr std::size_t kNodeBytes = sizeof(void*) + sizeof(EventRecord);
 
@@ -103,9 +125,107 @@ bool MayMatch(const RawLine& line) {
          ReadField(line.chars + 3, 2) == Settings.Day;
 }
 
-std::size_t ReadFromFile(void* file, char* buffer, std::size_t size) {
-  return static_cast<ReadOnlyFile*>(file)->Read(buffer, size);
+// Stores the line if it matches; the sieve hands out every line that might.
+void JudgeLine(void* /*context*/, const RawLine& raw) {
+  if (!MayMatch(raw)) {
+    return;
+  }
+  const RawLine line = CutAtNul(raw);
+  if (line.length() < kMinEntryLength) {
+    return;
+  }
+  char text[kMaxLineLength + 1];
+  std::memcpy(text, line.chars, line.size);
+  std::size_t size = line.size;
+  if (line.line_feed) {
+    text[size++] = '\n';
+  }
+  text[size] = '\0';
+  MatchEventLine(text, text + kTextAt, text[kMarkerAt]);
 }
+
+// Hands the input to the siever in blocks filled as far as read allows, so
+// that only the last one comes short.
+template <class Read>
+void FeedByReading(LineSiever& siever, std::span<char> block, Read read) {
+  for (;;) {
+    std::size_t filled = 0;
+    while (filled < block.size()) {
+      const std::size_t n = read(block.data() + filled, block.size() - filled);
+      if (n == 0) {
+        break;
+      }
+      filled += n;
+    }
+    const bool last = filled < block.size();
+    siever.Feed(std::span<const char>(block.data(), filled), last);
+    if (last) {
+      return;
+    }
+  }
+}
+
+#if ORVO_MAP_FILES
+// Sieves a file of at least a block through windows of it mapped into
+// memory, so that its bytes are looked at where the page cache holds them
+// instead of being copied out first. The windows are 2 MiB at multiples of
+// 2 MiB, where the kernel can map the large pages it may keep the file in,
+// and each goes before the next comes: the memory in use is one window,
+// whatever the size of the file. False, with nothing handed out, when the
+// file is not worth mapping or cannot be opened a second time.
+bool SieveMapped(const char* path, LineSiever& siever, std::span<char> block) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size < static_cast<off_t>(block.size())) {
+    close(fd);
+    return false;
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  std::uint64_t offset = 0;
+  while (offset < size) {
+    const std::size_t length = static_cast<std::size_t>(
+        size - offset < kMapWindow ? size - offset : kMapWindow);
+    void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | kMapPopulate,
+                     fd, static_cast<off_t>(offset));
+    if (map == MAP_FAILED) {
+      break;
+    }
+    // Pages that a writer has cut off the file would fault when touched:
+    // what is left of it is read instead.
+    struct stat now;
+    if (fstat(fd, &now) != 0 ||
+        static_cast<std::uint64_t>(now.st_size) < offset + length) {
+      munmap(map, length);
+      break;
+    }
+    siever.Feed(std::span<const char>(static_cast<const char*>(map), length),
+                offset + length == size);
+    munmap(map, length);
+    offset += length;
+  }
+  if (offset < size) {
+    FeedByReading(siever, block, [&](char* buffer, std::size_t wanted) {
+      for (;;) {
+        const ssize_t n =
+            pread(fd, buffer, wanted, static_cast<off_t>(offset));
+        if (n >= 0) {
+          offset += static_cast<std::uint64_t>(n);
+          return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) {
+          return std::size_t{0};
+        }
+      }
+    });
+  }
+  close(fd);
+  return true;
+}
+#endif
 
 // Set while the entry that a continuation line would extend is not whole in
 // EventList: its first line, or one of its continuations, could not be
@@ -162,33 +282,22 @@ void SearchDatabase(const char* path) {
   if (!file.Open(path)) {
     FatalError("unable to open %s for reading\n", path);
   }
-  // Short of memory for the large block, a small one reads the same lines,
-  // only with more read calls.
-  char small_block[4096];
-  auto* block = static_cast<char*>(std::malloc(kReadBlockSize));
-  const std::span<char> buffer = block != nullptr
-                                     ? std::span<char>(block, kReadBlockSize)
-                                     : std::span<char>(small_block);
-  LineReader reader(buffer, &ReadFromFile, &file);
-  RawLine raw;
-  while (reader.Next(raw)) {
-    if (!MayMatch(raw)) {
-      continue;
-    }
-    const RawLine line = CutAtNul(raw);
-    if (line.length() < kMinEntryLength) {
-      continue;
-    }
-    char text[kMaxLineLength + 1];
-    std::memcpy(text, line.chars, line.size);
-    std::size_t size = line.size;
-    if (line.line_feed) {
-      text[size++] = '\n';
-    }
-    text[size] = '\0';
-    MatchEventLine(text, text + 10, text[9]);
+  const LineSieve sieve{SieveForField(Settings.Month),
+                        SieveForField(Settings.Day)};
+  if (PassesNothing(sieve) || (KindOf(kBirthdayLetter) == 0 &&
+                               KindOf(kEventLetter) == 0)) {
+    return;  // no line of the file could be stored
   }
-  std::free(block);
+  LineSiever siever(sieve, &JudgeLine, nullptr);
+  char block[kReadBlockSize];
+#if ORVO_MAP_FILES
+  if (SieveMapped(path, siever, block)) {
+    return;
+  }
+#endif
+  FeedByReading(siever, block, [&file](char* buffer, std::size_t wanted) {
+    return file.Read(buffer, wanted);
+  });
 }
 
 }  // namespace orvo

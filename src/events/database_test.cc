@@ -530,13 +530,7 @@ TEST_F(DatabaseMemoryTest, EveryAllocationOfASearchFailingInTurn) {
                                              {1900, 3, "four\n"}}));
       break;
     }
-    if (n == 1) {
-      // The read block itself: a smaller one reads the same lines.
-      EXPECT_EQ(err, "");
-      EXPECT_EQ(stored.size(), 3u);
-    } else {
-      EXPECT_THAT(err, ::testing::StartsWith("error: memory full; "));
-    }
+    EXPECT_THAT(err, ::testing::StartsWith("error: memory full; "));
   }
 }
 

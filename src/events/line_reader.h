@@ -3,12 +3,20 @@
 // fgets into a 512-byte buffer would give: a line ends after its line feed; a
 // carriage return right before a line feed is part of the line end and is
 // dropped; at most 511 characters are taken at once, and the rest of a
-// longer line comes as the next line. Holds no more than its caller's buffer,
-// whatever the size of the file.
+// longer line comes as the next line. Holds no more than its caller's buffer
+// (and a join of 1.5 KiB), whatever the size of the file.
+//
+// Most lines of a library are for other days. The sieve skips them without
+// cutting them out: it looks only at the five characters after each line
+// feed, many lines at a time, and hands out only lines whose date characters
+// could read as the date wanted, and every line of a stretch it cannot see
+// through quickly (lines over 511 characters, fields that no quick test
+// decides).
 #ifndef ORVO_EVENTS_LINE_READER_H_
 #define ORVO_EVENTS_LINE_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace orvo {
@@ -31,6 +39,13 @@ struct RawLine {
 // there, and the line feed, lying past it, is no longer part of it.
 RawLine CutAtNul(RawLine line);
 
+// The line that begins at p, with available bytes of the input from p on;
+// at_end: nothing follows them. Returns the bytes the line takes up (its CR
+// LF or LF included), or 0 when they do not yet decide where it ends, or when
+// nothing is left at the end.
+std::size_t CutLine(const char* p, std::size_t available, bool at_end,
+                    RawLine& line);
+
 class LineReader {
  public:
   // Fills buffer with up to size bytes; 0 at the end of the input.
@@ -49,6 +64,63 @@ class LineReader {
   std::size_t begin_ = 0;  // first byte not yet delivered
   std::size_t end_ = 0;    // end of the bytes read so far
   bool at_end_ = false;    // the source has nothing more
+};
+
+// A quick test of the two characters of a date field (month at positions 1-2,
+// day at 3-4) that passes every field reading as a given value.
+struct FieldSieve {
+  enum class Test {
+    kBoth,    // first and second are the field's characters
+    kEither,  // one of them is the digit (1-9: "07", " 7", "+7", "7 ")
+    kAny,     // no quick test (0 is also what a field without digits reads)
+    kNever,   // no field of two characters reads so
+  };
+  Test test;
+  char first;
+  char second;
+};
+
+FieldSieve SieveForField(std::int32_t value);
+
+struct LineSieve {
+  FieldSieve month;
+  FieldSieve day;
+};
+
+// No line of any file can pass: a search may skip reading.
+bool PassesNothing(const LineSieve& sieve);
+
+// Receives the lines the sieve lets through, in the order of the input.
+using LineSink = void (*)(void* context, const RawLine& line);
+
+// Hands every line of the input that may pass the sieve to the sink, in
+// order, and some others; never a line twice, never anything but a line as
+// LineReader cuts it. The input comes in windows, each right after the one
+// before; a window may be as short as the caller likes, but sieving is quick
+// only in long ones.
+class LineSiever {
+ public:
+  LineSiever(const LineSieve& sieve, LineSink sink, void* context);
+
+  // Bytes that follow the previous window; last: nothing follows them. The
+  // window need only stay valid during the call.
+  void Feed(std::span<const char> window, bool last);
+
+ private:
+  // The bytes of the next window taken in to finish a line begun at the end
+  // of the one before: more than one line of 511.
+  static constexpr std::size_t kJoinBytes = 1024;
+
+  // Sieves the lines of data (which begins at a line start); returns where
+  // the first line not yet handed out begins.
+  std::size_t Sieve(const char* data, std::size_t size, bool at_end);
+
+  LineSieve sieve_;
+  LineSink sink_;
+  void* context_;
+  // The undecided end of the previous window, then the join.
+  char carry_[kMaxLineLength + kJoinBytes];
+  std::size_t carry_size_ = 0;
 };
 
 }  // namespace orvo
