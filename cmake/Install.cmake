@@ -5,6 +5,12 @@
 include(GNUInstallDirs)
 
 install(TARGETS orvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The companion tools: a database checker and an importer of BSD calendar
+# files, built from the same reader and field rules.
+if(TARGET orvo-check AND TARGET orvo-import)
+  install(TARGETS orvo-check orvo-import
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # Manual pages and the changelog go out gzip-compressed, as Debian installs
 # them: -9 for the smallest file, -n to keep the name and time stamp out of
@@ -35,6 +41,10 @@ endfunction()
 
 orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/orvo.1 ${CMAKE_INSTALL_MANDIR}/man1)
 orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/orvo-db.5 ${CMAKE_INSTALL_MANDIR}/man5)
+if(TARGET orvo-check AND TARGET orvo-import)
+  orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/orvo-check.1 ${CMAKE_INSTALL_MANDIR}/man1)
+  orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/orvo-import.1 ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 # orvo is packaged by its own developers, so its one changelog is also the
 # package's; Debian looks for it under the name changelog.gz.
 orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/changelog ${CMAKE_INSTALL_DOCDIR})
@@ -54,4 +64,5 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/library/
 install(FILES
   ${PROJECT_SOURCE_DIR}/README.md
   ${PROJECT_SOURCE_DIR}/doc/copyright
+  ${PROJECT_SOURCE_DIR}/doc/tools.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
