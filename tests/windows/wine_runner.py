@@ -5,7 +5,8 @@ Two sets of cases run:
   tests/windows/cases/<case>/   cases of the Windows build, run against the
       drive Q:, which is tests/windows/drive/ copied to a temporary folder
       with the sample library (examples/library) added as Q:\\LIBRARY and
-      Q:\\DEVICE\\CON.ALL.
+      Q:\\DEVICE\\CON.ALL and Q:\\DOS\\CRLF.ALL, which no checkout could keep as
+      they are.
       A case holds
         args      the arguments, one per line (an empty line is an empty one)
         cwd       optional: the working directory, a folder of the drive
@@ -272,6 +273,17 @@ def main():
         os.mkdir(os.path.join(drive, "DEVICE"))
         with open(os.path.join(drive, "DEVICE", "CON.ALL"), "wb") as f:
             f.write(b"S05011999 DEVICE\\CON.ALL was read as a file\n")
+        # A database as Windows editors write one: CR LF line ends, a
+        # continuation line, and the old end-of-file mark Ctrl-Z alone on the
+        # last line. Made here so that no checkout setting can change its
+        # line ends.
+        os.mkdir(os.path.join(drive, "DOS"))
+        with open(os.path.join(drive, "DOS", "CRLF.ALL"), "wb") as f:
+            f.write(b"* Written with CR LF line ends.\r\n"
+                    b"S05011980 DOS\\CRLF.ALL was read, its text going on\r\n"
+                    b"S05011980Cover a continuation line.\r\n"
+                    b"B05011970 Someone born on 1 May\r\n"
+                    b"\x1a")
         outside = os.path.join(work, "outside")
         os.mkdir(outside)
         wine = Wine(work)
