@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""Hostile library entries and sizes, made at test time in a temporary folder.
+
+Each case runs orvo on a library built for it and checks the exact outcome:
+
+  fifo             X.ALL is a FIFO nobody writes to: refused at once as a file
+                   that cannot be opened (no wait for a writer), status 1.
+  dev_zero         X.ALL is a symbolic link to /dev/zero: refused (not a
+                   regular file), so no endless read, status 1.
+  dev_null         X.ALL is a symbolic link to /dev/null: refused alike.
+  dangling         X.ALL is a symbolic link to nothing, as a file deleted
+                   between the listing and the open would be: the open fails,
+                   status 1.
+  symlink_loop     X.ALL links to Y.ALL, which links back: the open fails
+                   (too many levels of links), status 1; no hang.
+  dir_link         X.ALL is a symbolic link to its own directory: refused.
+  many_files       10,000 entries: 9,000 databases of one entry each and 1,000
+                   other files with matching lines; with at most 64 open
+                   files allowed, every database is read (each closed before
+                   the next), exactly the 9,000 entries are printed, sorted.
+  huge_database    a 1 GiB database of non-matching lines with three matching
+                   ones at its start, middle and end, and a 1 GiB sparse file
+                   (all NUL bytes): the three entries, nothing else; the peak
+                   memory is at most 4 MiB above that of a run on a tiny
+                   database plus the bytes stored (here well under a KiB).
+
+The 1 GiB files go to /dev/shm when it has room, else the build folder, and
+are deleted at once.
+"""
+
+import argparse
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ARGS = ["-C", "-F20071999"]  # no panel: the report alone; 20 July 1999
+
+
+PEAK_RSS = None  # the peak_rss helper, when given
+
+
+def run(orvo, lib, extra=(), limits=None, timeout=120):
+    """(status, stdout, stderr, peak RSS in KiB or None, seconds) of one run."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        start = time.monotonic()
+        command = [orvo] + ARGS + list(extra) + ["-LIB=%s/" % lib]
+        if PEAK_RSS:
+            command = [PEAK_RSS] + command
+        proc = subprocess.Popen(command,
+                                stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                env={"PATH": "/usr/bin:/bin", "TZ": "UTC", "LC_ALL": "C",
+                                     **{k: v for k, v in os.environ.items()
+                                        if k.endswith("SAN_OPTIONS")}},
+                                preexec_fn=limits)
+        deadline = start + timeout
+        while True:
+            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+            if pid != 0:
+                break
+            if time.monotonic() > deadline:
+                proc.kill()
+                os.wait4(proc.pid, 0)
+                raise AssertionError("no end after %d s" % timeout)
+            time.sleep(0.01)
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        seconds = time.monotonic() - start
+        out.seek(0)
+        err.seek(0)
+        errors = err.read()
+        peak = None
+        if PEAK_RSS:
+            head, _, last = errors.rstrip(b"\n").rpartition(b"\n")
+            expect(last.startswith(b"peak_rss "), "no peak from the helper: %r" % errors[-200:])
+            peak = int(last.split()[1])
+            errors = head + b"\n" if head else b""
+        return proc.returncode, out.read(), errors, peak, seconds
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def expect_refused(orvo, lib, name="X.ALL"):
+    status, out, err, _, seconds = run(orvo, lib, timeout=20)
+    wanted = b"orvo: unable to open %s/%s for reading\n\n" % (os.fsencode(lib), name.encode())
+    expect(status == 1, "status %d, not 1" % status)
+    expect(err == wanted, "standard error %r, not %r" % (err, wanted))
+    expect(out.endswith(b"\n") and b"That's all" not in out, "the run went on: %r" % out[-200:])
+    return seconds
+
+
+def case_fifo(orvo, lib):
+    os.mkfifo(os.path.join(lib, "X.ALL"))
+    expect_refused(orvo, lib)
+
+
+def case_dev_zero(orvo, lib):
+    os.symlink("/dev/zero", os.path.join(lib, "X.ALL"))
+    expect_refused(orvo, lib)
+
+
+def case_dev_null(orvo, lib):
+    os.symlink("/dev/null", os.path.join(lib, "X.ALL"))
+    expect_refused(orvo, lib)
+
+
+def case_dangling(orvo, lib):
+    os.symlink(os.path.join(lib, "gone.txt"), os.path.join(lib, "X.ALL"))
+    expect_refused(orvo, lib)
+
+
+def case_symlink_loop(orvo, lib):
+    os.symlink("Y.ALL", os.path.join(lib, "X.ALL"))
+    os.symlink("X.ALL", os.path.join(lib, "Y.ALL"))
+    # Either name may come first from the listing.
+    status, out, err, _, _ = run(orvo, lib, timeout=20)
+    expect(status == 1, "status %d" % status)
+    expect(err in (b"orvo: unable to open %s/%s for reading\n\n" % (os.fsencode(lib), n)
+                   for n in (b"X.ALL", b"Y.ALL")), "standard error %r" % err)
+
+
+def case_dir_link(orvo, lib):
+    os.symlink(".", os.path.join(lib, "X.ALL"))
+    expect_refused(orvo, lib)
+
+
+def case_many_files(orvo, lib):
+    for i in range(9000):
+        with open(os.path.join(lib, "F%05d.ALL" % i), "w") as f:
+            f.write("* file %d\nS07211999 not today\nS07201999 entry %05d\n" % (i, i))
+    for i in range(1000):
+        with open(os.path.join(lib, "N%05d.TXT" % i), "w") as f:
+            f.write("S07201999 entry from a text file %05d\n" % i)
+
+    def few_files():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64))
+
+    status, out, err, _, seconds = run(orvo, lib, limits=few_files)
+    expect(status == 0 and err == b"", "status %d, standard error %r" % (status, err[:300]))
+    entries = [line for line in out.split(b"\n") if line.startswith(b"In ")]
+    wanted = [b"In 1999 entry %05d " % i for i in range(9000)]
+    expect(entries == wanted, "%d entries printed; first differing: %r" % (
+        len(entries), next((e for e, w in zip(entries, wanted) if e != w), None)))
+    print("many_files: 10,000 entries, 9,000 read, %.2f s" % seconds)
+
+
+def scratch_for(size):
+    for place in ("/dev/shm", None):
+        if place and os.path.isdir(place) and os.access(place, os.W_OK) and \
+                shutil.disk_usage(place).free > 2 * size:
+            return place
+    return None
+
+
+def case_huge_database(orvo, lib):
+    gib = 1 << 30
+    place = scratch_for(gib)
+    big = tempfile.mkdtemp(prefix="orvo-hostile-", dir=place or os.getcwd())
+    try:
+        # A tiny library first: the memory any run takes.
+        small = os.path.join(big, "small")
+        os.mkdir(small)
+        with open(os.path.join(small, "A.ALL"), "w") as f:
+            f.write("S07201999 the only entry\n")
+        status, _, _, base_rss, _ = run(orvo, small)
+        expect(status == 0, "tiny database: status %d" % status)
+
+        lines = os.path.join(big, "lines")
+        os.mkdir(lines)
+        filler = b"S07211999 a line for another day, long enough to be some work\n" * 16384
+        matches = [b"S07201999 first entry, at the start\n",
+                   b"S07201999 second entry, in the middle\n",
+                   b"S07201999 third entry, at the very end\n"]
+        with open(os.path.join(lines, "BIG.ALL"), "wb") as f:
+            f.write(matches[0])
+            written = len(matches[0])
+            half = False
+            while written < gib - len(matches[2]) - len(filler):
+                f.write(filler)
+                written += len(filler)
+                if not half and written >= gib // 2:
+                    f.write(matches[1])
+                    written += len(matches[1])
+                    half = True
+            f.write(matches[2])
+            written += len(matches[2])
+        expect(written >= gib - len(filler), "the file is not 1 GiB")
+        status, out, err, rss, seconds = run(orvo, lines)
+        os.remove(os.path.join(lines, "BIG.ALL"))
+        expect(status == 0 and err == b"", "status %d, standard error %r" % (status, err[:300]))
+        entries = [line for line in out.split(b"\n") if line.startswith(b"In ")]
+        expect(entries == [b"In 1999 first entry, at the start ",
+                           b"In 1999 second entry, in the middle ",
+                           b"In 1999 third entry, at the very end "],
+               "entries: %r" % entries)
+        stored_kib = sum(len(m) for m in matches) // 1024 + 1
+        expect(rss is None or rss <= base_rss + 4096 + stored_kib,
+               "peak %d KiB against %d KiB for a tiny database" % (rss, base_rss))
+        print("huge_database: 1 GiB of lines in %.2f s, peak %d KiB (tiny database: %d KiB)"
+              % (seconds, rss, base_rss))
+
+        sparse = os.path.join(big, "sparse")
+        os.mkdir(sparse)
+        with open(os.path.join(sparse, "HOLE.ALL"), "wb") as f:
+            f.truncate(gib)
+        status, out, err, rss, seconds = run(orvo, sparse)
+        expect(status == 0 and err == b"", "sparse: status %d, %r" % (status, err[:300]))
+        expect(b"No birthdays or other events found for today." in out, "sparse: %r" % out)
+        expect(rss is None or rss <= base_rss + 4096, "sparse: peak %d KiB against %d KiB" % (rss, base_rss))
+        print("huge_database: 1 GiB sparse file in %.2f s, peak %d KiB" % (seconds, rss))
+    finally:
+        shutil.rmtree(big, ignore_errors=True)
+
+
+CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--orvo", required=True)
+    parser.add_argument("--peak-rss", help="the peak_rss helper (memory bounds are checked)")
+    parser.add_argument("cases", nargs="*", help="default: all of %s" % ", ".join(CASES))
+    options = parser.parse_args()
+    orvo = os.path.abspath(options.orvo)
+    global PEAK_RSS
+    PEAK_RSS = os.path.abspath(options.peak_rss) if options.peak_rss else None
+    failed = 0
+    for name in options.cases or CASES:
+        with tempfile.TemporaryDirectory(prefix="orvo-hostile-") as lib:
+            try:
+                CASES[name](orvo, lib)
+                print("%s: ok" % name)
+            except AssertionError as problem:
+                failed += 1
+                print("%s: FAILED: %s" % (name, problem))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
