@@ -1,8 +1,8 @@
 #include "events/database.h"
 
 #include <climits>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -189,8 +189,8 @@ bool SieveMapped(const char* path, LineSiever& siever, std::span<char> block) {
   while (offset < size) {
     const std::size_t length = static_cast<std::size_t>(
         size - offset < kMapWindow ? size - offset : kMapWindow);
-    void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | kMapPopulate,
-                     fd, static_cast<off_t>(offset));
+    void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | kMapPopulate, fd,
+                     static_cast<off_t>(offset));
     if (map == MAP_FAILED) {
       break;
     }
@@ -210,8 +210,7 @@ bool SieveMapped(const char* path, LineSiever& siever, std::span<char> block) {
   if (offset < size) {
     FeedByReading(siever, block, [&](char* buffer, std::size_t wanted) {
       for (;;) {
-        const ssize_t n =
-            pread(fd, buffer, wanted, static_cast<off_t>(offset));
+        const ssize_t n = pread(fd, buffer, wanted, static_cast<off_t>(offset));
         if (n >= 0) {
           offset += static_cast<std::uint64_t>(n);
           return static_cast<std::size_t>(n);
@@ -284,8 +283,8 @@ void SearchDatabase(const char* path) {
   }
   const LineSieve sieve{SieveForField(Settings.Month),
                         SieveForField(Settings.Day)};
-  if (PassesNothing(sieve) || (KindOf(kBirthdayLetter) == 0 &&
-                               KindOf(kEventLetter) == 0)) {
+  if (PassesNothing(sieve) ||
+      (KindOf(kBirthdayLetter) == 0 && KindOf(kEventLetter) == 0)) {
     return;  // no line of the file could be stored
   }
   LineSiever siever(sieve, &JudgeLine, nullptr);

@@ -519,8 +519,8 @@ TEST_F(DatabaseMemoryTest, EveryAllocationOfASearchFailingInTurn) {
     const std::vector<Stored> stored = StoredEvents();
     EXPECT_EQ(EventCount, static_cast<std::int32_t>(stored.size()));
     for (const Stored& s : stored) {
-      EXPECT_THAT(s.text, ::testing::AnyOf("one\n", "one\ntwo\n", "three\n",
-                                           "four\n"));
+      EXPECT_THAT(s.text,
+                  ::testing::AnyOf("one\n", "one\ntwo\n", "three\n", "four\n"));
     }
     TearDown();
     if (pending) {
@@ -602,6 +602,52 @@ TEST_F(DatabaseTest, AgreesWithThePlainReadingOnGeneratedDatabases) {
     Search(bytes);
     ASSERT_EQ(StoredEvents(), expected);
     EXPECT_EQ(EventCount, expected_count);
+    TearDown();
+  }
+}
+
+TEST_F(DatabaseTest, LargeFilesReadAsThePlainReadingDoes) {
+  // Files of a few MiB are mapped window by window; lines cross the window
+  // edges at 2 MiB and 4 MiB, long ones and CR LF pairs among them.
+  std::mt19937 random(2007);
+  std::uniform_int_distribution<int> day_dist(18, 22);
+  std::uniform_int_distribution<int> length_dist(0, 120);
+  std::uniform_int_distribution<int> rare_dist(0, 199);
+  const auto ordinary = [&] {
+    char head[16];
+    std::snprintf(head, sizeof head, "%c07%02d1969%c",
+                  "BS"[rare_dist(random) % 2], day_dist(random),
+                  rare_dist(random) == 0 ? 'C' : ' ');
+    std::string line = head;
+    line.append(static_cast<std::size_t>(length_dist(random)), 'x');
+    return line + (rare_dist(random) < 10 ? "\r\n" : "\n");
+  };
+  const std::size_t kWindow = std::size_t{2} << 20;
+  for (const std::size_t edge_offset : {std::size_t{1}, std::size_t{300}}) {
+    SCOPED_TRACE(edge_offset);
+    std::string bytes;
+    for (const std::size_t edge : {kWindow, 2 * kWindow}) {
+      while (bytes.size() + edge_offset < edge) {
+        bytes += ordinary();
+      }
+      // A line of 1023 characters whose second piece is an entry line, a
+      // CR right at the edge and a short line across it.
+      bytes += "S07201969 long" + std::string(497, 'y') + "S07201969 piece";
+      bytes += std::string(1023 - bytes.size() % 1023, 'z') + "\r";
+      bytes += "\nS07201969 after\n";
+    }
+    for (int i = 0; i < 20000; ++i) {
+      bytes += ordinary();
+    }
+    SetUp();
+    SetDate(7, 20, kSunday);
+    const std::vector<Stored> expected = ReferenceSearch(bytes);
+    ASSERT_GT(expected.size(), 1000u);
+    TearDown();
+    SetUp();
+    SetDate(7, 20, kSunday);
+    Search(bytes);
+    EXPECT_EQ(StoredEvents(), expected);
     TearDown();
   }
 }

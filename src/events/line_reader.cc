@@ -211,8 +211,7 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
   }
   for (std::size_t c = 0; c < kSpan; c += sizeof(Bytes)) {
     Bytes starts;
-    candidates |=
-        Candidates<Bytes, kMonthEither, kDayEither>(p + c, s, starts);
+    candidates |= Candidates<Bytes, kMonthEither, kDayEither>(p + c, s, starts);
     line_feeds |= starts;
   }
   return {Any(line_feeds), Any(candidates)};
@@ -296,8 +295,7 @@ struct SpanFunctions {
 template <class Bytes, bool kMonthEither, bool kDayEither>
 Found FindSpanPlain(const char* data, std::size_t size, std::size_t base,
                     const LineSieve& sieve) {
-  return FindSpanWith<Bytes, kMonthEither, kDayEither>(data, size, base,
-                                                       sieve);
+  return FindSpanWith<Bytes, kMonthEither, kDayEither>(data, size, base, sieve);
 }
 
 template <class Bytes, bool kMonthEither, bool kDayEither>
@@ -319,9 +317,8 @@ template <bool kMonthEither, bool kDayEither>
 }
 
 template <bool kMonthEither, bool kDayEither>
-[[gnu::target("avx2")]] void HandOutSpanAvx2(const char* data,
-                                             std::size_t size, bool at_end,
-                                             std::size_t at,
+[[gnu::target("avx2")]] void HandOutSpanAvx2(const char* data, std::size_t size,
+                                             bool at_end, std::size_t at,
                                              const LineSieve& sieve,
                                              LineSink sink, void* context) {
   HandOutSpanWith<Bytes32, kMonthEither, kDayEither>(data, size, at_end, at,
@@ -395,8 +392,7 @@ std::size_t AfterLineFeed(const char* data, std::size_t size,
 LineSiever::LineSiever(const LineSieve& sieve, LineSink sink, void* context)
     : sieve_(sieve), sink_(sink), context_(context) {}
 
-std::size_t LineSiever::Sieve(const char* data, std::size_t size,
-                              bool at_end) {
+std::size_t LineSiever::Sieve(const char* data, std::size_t size, bool at_end) {
   using Test = FieldSieve::Test;
   if (PassesNothing(sieve_)) {
     return size;
@@ -421,9 +417,9 @@ std::size_t LineSiever::Sieve(const char* data, std::size_t size,
         break;
       case SpanKind::kLongLine:
         // Every line, until the next line after the long one.
-        stop = EveryLine(data, size, at_end,
-                         AfterLineFeed(data, size, found.at), found.at + 2 * kSpan,
-                         sink_, context_);
+        stop =
+            EveryLine(data, size, at_end, AfterLineFeed(data, size, found.at),
+                      found.at + 2 * kSpan, sink_, context_);
         if (stop.done) {
           return stop.next;
         }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "events/entry_fields.h"
+
 namespace orvo {
 namespace {
 
@@ -190,6 +192,228 @@ TEST(LineReaderTest, AgreesWithTheReferenceOnGeneratedInput) {
     ASSERT_EQ(FastLines(bytes, 1537, reads), expected);
     ASSERT_EQ(FastLines(bytes, 65536, bytes.size() + 1), expected);
   }
+}
+
+// What a sieve run hands out, each line NUL-cut as a reader takes it.
+struct SieveRun {
+  std::vector<std::string>* lines;
+};
+
+void Collect(void* context, const RawLine& raw) {
+  const RawLine line = CutAtNul(raw);
+  auto* run = static_cast<SieveRun*>(context);
+  run->lines->emplace_back(line.chars, line.size);
+  if (line.line_feed) {
+    run->lines->back() += '\n';
+  }
+}
+
+// Feeds bytes to a siever in windows of the given sizes, used in turn.
+std::vector<std::string> SievedLines(const std::string& bytes,
+                                     const LineSieve& sieve,
+                                     const std::vector<std::size_t>& windows) {
+  std::vector<std::string> lines;
+  SieveRun run{&lines};
+  LineSiever siever(sieve, &Collect, &run);
+  std::size_t at = 0;
+  std::size_t turn = 0;
+  do {
+    const std::size_t n =
+        std::min(windows[turn++ % windows.size()], bytes.size() - at);
+    siever.Feed(std::span<const char>(bytes.data() + at, n),
+                at + n == bytes.size());
+    at += n;
+  } while (at < bytes.size());
+  return lines;
+}
+
+// The lines a sieve must let through: their date fields, read by the field
+// rules, are the date.
+bool DateFieldsAre(const std::string& line, std::int32_t month,
+                   std::int32_t day) {
+  return line.size() >= 5 && ReadField(line.data() + kMonthAt, 2) == month &&
+         ReadField(line.data() + kDayAt, 2) == day;
+}
+
+TEST(LineSieveTest, FieldTests) {
+  using FieldTest = FieldSieve::Test;
+  const struct {
+    std::int32_t value;
+    FieldTest test;
+    char first, second;
+  } kCases[] = {
+      {20, FieldTest::kBoth, '2', '0'},
+      {99, FieldTest::kBoth, '9', '9'},
+      {10, FieldTest::kBoth, '1', '0'},
+      {7, FieldTest::kEither, '7', '7'},
+      {1, FieldTest::kEither, '1', '1'},
+      {-3, FieldTest::kBoth, '-', '3'},
+      {-9, FieldTest::kBoth, '-', '9'},
+      {0, FieldTest::kAny, '\0', '\0'},
+      {100, FieldTest::kNever, '\0', '\0'},
+      {-10, FieldTest::kNever, '\0', '\0'},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    const FieldSieve sieve = SieveForField(c.value);
+    EXPECT_EQ(sieve.test, c.test);
+    if (c.test == FieldTest::kBoth || c.test == FieldTest::kEither) {
+      EXPECT_EQ(sieve.first, c.first);
+      EXPECT_EQ(sieve.second, c.second);
+    }
+  }
+  // Every pair of characters that reads as the value passes the test: all
+  // 2-character fields over the characters that matter to the rules.
+  const std::string kChars = std::string(" \t+-0123456789x\0\n", 18);
+  for (std::int32_t value = -12; value <= 101; ++value) {
+    const FieldSieve sieve = SieveForField(value);
+    for (const char a : kChars) {
+      for (const char b : kChars) {
+        const char field[2] = {a, b};
+        if (ReadField(field, 2) != value) {
+          continue;
+        }
+        SCOPED_TRACE(testing::Message() << value << " '" << a << b << "'");
+        const bool first = a == sieve.first;
+        const bool second = b == sieve.second;
+        switch (sieve.test) {
+          case FieldTest::kBoth:
+            EXPECT_TRUE(first && second);
+            break;
+          case FieldTest::kEither:
+            EXPECT_TRUE(first || second);
+            break;
+          case FieldTest::kAny:
+            break;
+          case FieldTest::kNever:
+            ADD_FAILURE();
+            break;
+        }
+      }
+    }
+  }
+}
+
+// Inputs for the sieve: many ordinary entry lines (so that it runs its
+// quick path over long stretches) and among them what trips up a quick
+// path: fields with blanks, tabs and signs, lines of 510 to 512 and 1022 to
+// 1024 characters with a date at the start of a 511-character piece, runs
+// of CRs, NULs, the date characters in the middle of lines, short lines and
+// no final line feed.
+std::string GenerateDatabase(std::mt19937& random) {
+  const auto below = [&random](int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(random);
+  };
+  static const char* const kFields[] = {"07", "20", " 7",  "7 ",  "+7",  "\t7",
+                                        "-7", "17", "70",  "00",  "  ",  "12",
+                                        "31", "7x", "2\0", "\n7", "\r7", "0"};
+  static const char* const kEnds[] = {"\n",   "\n", "\n",     "\n",    "\n",
+                                      "\r\n", "\r", "\r\r\n", "\r\r\r"};
+  const auto field = [&] {
+    const char* f = kFields[below(static_cast<int>(std::size(kFields)))];
+    return std::string(f, f[0] == '2' && f[1] == '\0' ? 2 : std::strlen(f));
+  };
+  const auto head = [&] {
+    std::string h;
+    h += "BS*x"[below(4) == 0 ? 2 + below(2) : below(2)];
+    // Mostly plain two-digit dates, often the date sieved for.
+    if (below(4) != 0) {
+      h += below(3) == 0 ? "0720" : (below(2) == 0 ? "1231" : "0305");
+    } else {
+      h += field() + field();
+      h.resize(5, ' ');
+    }
+    h += "1969 ";
+    return h;
+  };
+  std::string bytes;
+  const int lines = below(400);
+  for (int i = 0; i < lines; ++i) {
+    std::string line = head();
+    const int kind = below(40);
+    if (kind == 0) {
+      // Long: the next 511-character piece begins with a date of its own.
+      static const int kLengths[] = {509,  510,  511,  512,  1021,
+                                     1022, 1023, 1024, 1533, 3000};
+      const int length = kLengths[below(static_cast<int>(std::size(kLengths)))];
+      while (static_cast<int>(line.size()) < length) {
+        line += static_cast<int>(line.size()) % 511 == 0 ? head() : "y";
+      }
+      line.resize(static_cast<std::size_t>(length));
+    } else if (kind == 1) {
+      line.resize(static_cast<std::size_t>(below(15)));
+    } else {
+      const int length = below(130);
+      for (int j = 0; j < length; ++j) {
+        const int roll = below(60);
+        line += roll == 0   ? '\0'
+                : roll == 1 ? '\r'
+                : roll == 2 ? '\n'
+                : roll == 3 ? '7'
+                            : 'a';
+      }
+      if (below(10) == 0) {
+        line += "S0720 mid-line";
+      }
+    }
+    line += kEnds[below(static_cast<int>(std::size(kEnds)))];
+    bytes += line;
+  }
+  if (!bytes.empty() && below(4) == 0) {
+    bytes.pop_back();  // no final line feed
+  }
+  return bytes;
+}
+
+TEST(LineSieveTest, HandsOutWhatTheReferenceReadsAndMightMatch) {
+  std::mt19937 random(19690720);
+  const struct {
+    std::int32_t month, day;
+  } kDates[] = {{7, 20}, {12, 31}, {7, 7}, {3, 5}, {-7, 20}, {0, 20}, {7, 0}};
+  const std::vector<std::vector<std::size_t>> kWindows = {
+      {std::size_t{1} << 30}, {1}, {7, 600}, {517, 1024, 3}, {4096}, {1500}};
+  for (int round = 0; round < 1500; ++round) {
+    const std::string bytes = GenerateDatabase(random);
+    const std::vector<std::string> reference = ReferenceLines(bytes);
+    const auto& date =
+        kDates[static_cast<std::size_t>(round) % std::size(kDates)];
+    const auto& windows =
+        kWindows[static_cast<std::size_t>(round / 7) % kWindows.size()];
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << ", " << bytes.size() << " bytes, "
+                 << date.month << "/" << date.day);
+    const LineSieve sieve{SieveForField(date.month), SieveForField(date.day)};
+    const std::vector<std::string> sieved = SievedLines(bytes, sieve, windows);
+    // Each line handed out is one of the reference's, in its order...
+    std::size_t next = 0;
+    for (const std::string& line : sieved) {
+      while (next < reference.size() && reference[next] != line) {
+        ++next;
+      }
+      ASSERT_LT(next, reference.size()) << "not a line of the reference";
+      ++next;
+    }
+    // ...and none that might match is left out.
+    std::vector<std::string> wanted;
+    std::vector<std::string> got;
+    for (const std::string& line : reference) {
+      if (DateFieldsAre(line, date.month, date.day)) {
+        wanted.push_back(line);
+      }
+    }
+    for (const std::string& line : sieved) {
+      if (DateFieldsAre(line, date.month, date.day)) {
+        got.push_back(line);
+      }
+    }
+    ASSERT_EQ(got, wanted);
+  }
+}
+
+TEST(LineSieveTest, AFieldNoTwoCharactersHoldPassesNothing) {
+  EXPECT_TRUE(PassesNothing({SieveForField(100), SieveForField(20)}));
+  EXPECT_TRUE(PassesNothing({SieveForField(7), SieveForField(-10)}));
+  EXPECT_FALSE(PassesNothing({SieveForField(0), SieveForField(0)}));
 }
 
 }  // namespace
