@@ -5,8 +5,8 @@ Two sets of cases run:
   tests/windows/cases/<case>/   cases of the Windows build, run against the
       drive Q:, which is tests/windows/drive/ copied to a temporary folder
       with the sample library (examples/library) added as Q:\\LIBRARY and
-      Q:\\DEVICE\\CON.ALL and Q:\\DOS\\CRLF.ALL, which no checkout could keep as
-      they are.
+      Q:\\DEVICE1\\CON.ALL, Q:\\DEVICE2\\NUL.OWN and Q:\\DOS\\CRLF.ALL, which
+      no checkout could keep as they are.
       A case holds
         args      the arguments, one per line (an empty line is an empty one)
         cwd       optional: the working directory, a folder of the drive
@@ -268,11 +268,12 @@ def main():
         shutil.copytree(os.path.join(HERE, "drive"), drive)
         shutil.copytree(os.path.join(ROOT, "examples", "library"),
                         os.path.join(drive, "LIBRARY"))
-        # A database named after a DOS device, made here since no Windows
-        # checkout could hold it: Windows opens the device in its place.
-        os.mkdir(os.path.join(drive, "DEVICE"))
-        with open(os.path.join(drive, "DEVICE", "CON.ALL"), "wb") as f:
-            f.write(b"S05011999 DEVICE\\CON.ALL was read as a file\n")
+        # Databases named after DOS devices, made here since no Windows
+        # checkout could hold them: Windows opens the device in their place.
+        for folder, name in (("DEVICE1", "CON.ALL"), ("DEVICE2", "NUL.OWN")):
+            os.mkdir(os.path.join(drive, folder))
+            with open(os.path.join(drive, folder, name), "wb") as f:
+                f.write(b"S05011999 %s was read as a file\n" % name.encode())
         # A database as Windows editors write one: CR LF line ends, a
         # continuation line, and the old end-of-file mark Ctrl-Z alone on the
         # last line. Made here so that no checkout setting can change its
