@@ -1,5 +1,6 @@
 // How SortEvents and PrintEventGroup grow with the number of the day's
-// events. Run with stdout sent to /dev/null; the printed report is noise.
+// events, and what wrapping one text costs. Run with stdout sent to /dev/null;
+// the printed report is noise.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -101,6 +102,29 @@ void BM_SortAndPrint(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_SortAndPrint)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Wrapping texts of one to six lines, in place, as the report does.
+void BM_WrapText(benchmark::State& state) {
+  const std::vector<EventRecord> records = MakeRecords(1000);
+  std::vector<std::string> texts;
+  for (const EventRecord& record : records) {
+    texts.emplace_back(record.text);
+    std::free(record.text);
+  }
+  std::vector<std::string> work = texts;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work = texts;
+    state.ResumeTiming();
+    for (std::string& text : work) {
+      benchmark::DoNotOptimize(WrapText(text.data(), 70));
+      bytes += static_cast<std::int64_t>(text.size());
+    }
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_WrapText);
 
 }  // namespace
 }  // namespace orvo
