@@ -141,7 +141,7 @@ template <class Bytes>
 }
 
 template <class Bytes>
-[[gnu::always_inline]] inline bool Any(Bytes v) {
+[[gnu::always_inline]] inline bool Any(const Bytes& v) {
   std::uint64_t words[sizeof v / 8];
   std::memcpy(words, &v, sizeof v);
   std::uint64_t any = 0;
