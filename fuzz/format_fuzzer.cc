@@ -151,14 +151,22 @@ void CheckBase26(std::int32_t v, std::size_t size) {
 
 std::int32_t RomanDigit(char c) {
   switch (c) {
-    case 'I': return 1;
-    case 'V': return 5;
-    case 'X': return 10;
-    case 'L': return 50;
-    case 'C': return 100;
-    case 'D': return 500;
-    case 'M': return 1000;
-    default: return 0;
+    case 'I':
+      return 1;
+    case 'V':
+      return 5;
+    case 'X':
+      return 10;
+    case 'L':
+      return 50;
+    case 'C':
+      return 100;
+    case 'D':
+      return 500;
+    case 'M':
+      return 1000;
+    default:
+      return 0;
   }
 }
 
@@ -226,9 +234,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     value %= 5000;  // the Roman range and its edges, more often
   }
   switch (data[0] % 3) {
-    case 0: CheckGroupedNumber(value, buffer_size); break;
-    case 1: CheckBase26(value, buffer_size); break;
-    default: CheckRoman(value, buffer_size); break;
+    case 0:
+      CheckGroupedNumber(value, buffer_size);
+      break;
+    case 1:
+      CheckBase26(value, buffer_size);
+      break;
+    default:
+      CheckRoman(value, buffer_size);
+      break;
   }
   return 0;
 }

@@ -50,7 +50,9 @@ struct Model {
 
 enum class Ending { kNone, kUsage, kInformation };
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 std::int32_t Number(std::string_view field) {
   std::size_t i = 0;
@@ -83,11 +85,11 @@ Ending ApplyToModel(std::string_view arg, Model& m) {
   const char third = arg.size() > 2 ? Upper(arg[2]) : '\0';
   switch (arg.size() > 1 ? Upper(arg[1]) : '\0') {
     case 'C': {
-      bool* const flags[] = {&m.ShowDiscordian, &m.ShowGreatEmpire,
+      bool* const flags[] = {&m.ShowDiscordian,       &m.ShowGreatEmpire,
                              &m.ShowFrenchRepublican, &m.ShowGregorian,
-                             &m.ShowIlluminati, &m.ShowJulian,
-                             &m.ShowGoddessLunar, &m.ShowMoon,
-                             &m.ShowThelemic, &m.ShowJusanotoron};
+                             &m.ShowIlluminati,       &m.ShowJulian,
+                             &m.ShowGoddessLunar,     &m.ShowMoon,
+                             &m.ShowThelemic,         &m.ShowJusanotoron};
       const char* letters = "DEFGIJLMTU";
       const char* hit = third != '\0' ? std::strchr(letters, third) : nullptr;
       if (hit != nullptr) {

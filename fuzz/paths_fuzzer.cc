@@ -17,7 +17,9 @@
 namespace orvo::fuzzing {
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 // match[i][j]: the first i pattern characters match the first j name
 // characters.
@@ -32,7 +34,8 @@ bool ReferenceMatch(std::string_view pattern, std::string_view name) {
       if (p == '*') {
         current[j] = previous[j] || current[j - 1];
       } else {
-        current[j] = previous[j - 1] && (p == '?' || Lower(p) == Lower(name[j - 1]));
+        current[j] =
+            previous[j - 1] && (p == '?' || Lower(p) == Lower(name[j - 1]));
       }
     }
     previous.swap(current);
@@ -118,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::uint8_t control = data[0];
   const std::string_view text(reinterpret_cast<const char*>(data) + 1,
                               size - 1);
-  const PathStyle style = (control & 1) != 0 ? kWindowsPathStyle
-                                              : kPosixPathStyle;
+  const PathStyle style =
+      (control & 1) != 0 ? kWindowsPathStyle : kPosixPathStyle;
   CheckPath(text, style);
 
   // Months outside 1..12 come from an invalid date forced before the search.

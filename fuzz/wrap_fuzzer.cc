@@ -121,10 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::size_t at = 0;
   for (bool first = true;; first = false) {
     const std::size_t line_feed = printed.find('\n', at);
-    std::string_view line(printed.data() + at,
-                          (line_feed == std::string::npos ? printed.size()
-                                                          : line_feed) -
-                              at);
+    std::string_view line(
+        printed.data() + at,
+        (line_feed == std::string::npos ? printed.size() : line_feed) - at);
     if (!first) {
       Check(line.size() >= static_cast<std::size_t>(indent) &&
                 line.substr(0, static_cast<std::size_t>(indent))

@@ -11,6 +11,7 @@
 // Allocations inside the C and C++ libraries are not counted (see
 // alloc_fault.h); every block of orvo's own goes through malloc and free.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
