@@ -144,7 +144,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   using namespace orvo;
   using namespace orvo::fuzzing;
   static const std::string path = ScratchDirectory() + "/FUZZ.ALL";
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // Large files are read differently (in blocks of 64 KiB, or mapped in
+  // windows of 2 MiB): a first byte of 0xFE or 0xFD puts comment lines in
+  // front of the rest, so that a block or a window boundary falls within
+  // its first 256 bytes.
+  std::string padded;
+  if (size >= 2 && (data[0] == 0xFE || data[0] == 0xFD)) {
+    const std::size_t boundary = data[0] == 0xFE ? std::size_t{64} << 10
+                                                 : std::size_t{2} << 20;
+    const std::size_t lines = boundary / 32 - 1 - data[1] % 8;
+    padded.reserve(boundary + size);
+    for (std::size_t i = 0; i < lines; ++i) {
+      padded.append("* a comment line of 32 bytes...\n");
+    }
+    padded.append(bytes.substr(2));
+    bytes = padded;
+  }
   {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     Check(file != nullptr, "cannot write the database file");
