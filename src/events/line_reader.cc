@@ -156,6 +156,9 @@ struct Splats {
   Bytes line_feed;
   Bytes month_first, month_second;
   Bytes day_first, day_second;
+  // What may stand before a lone digit ("07", " 7", "\t7", "+7"), and the
+  // bounds of the digits that may not follow one ("7 " reads 7, "71" not).
+  Bytes zero, blank, tab, plus, nine;
 };
 
 template <class Bytes>
@@ -173,6 +176,26 @@ template <class Bytes>
   Splat(sieve.month.second, s.month_second);
   Splat(sieve.day.first, s.day_first);
   Splat(sieve.day.second, s.day_second);
+  Splat('0', s.zero);
+  Splat(' ', s.blank);
+  Splat('\t', s.tab);
+  Splat('+', s.plus);
+  Splat('9', s.nine);
+}
+
+// Lanes whose two characters read as the digit d of `digit`, exactly as the
+// field rule reads them: d after '0', a blank, a tab or '+', or d before
+// anything that is not a digit. Bytes from 0x80 on are negative here, below
+// '0', and so no digit, as they should be.
+template <class Bytes>
+[[gnu::always_inline]] inline Bytes ReadsAsDigit(const Bytes& first,
+                                                 const Bytes& second,
+                                                 const Bytes& digit,
+                                                 const Splats<Bytes>& s) {
+  const Bytes leads = (first == s.zero) | (first == s.blank) |
+                      (first == s.tab) | (first == s.plus);
+  const Bytes no_digit_after = (second < s.zero) | (second > s.nine);
+  return ((second == digit) & leads) | ((first == digit) & no_digit_after);
 }
 
 // Lanes (all bits set) of the positions from p on that follow a line feed
@@ -183,12 +206,16 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
                                                const Splats<Bytes>& s,
                                                Bytes& line_feeds) {
   const Bytes starts = Load<Bytes>(p - 1) == s.line_feed;
-  const Bytes m1 = Load<Bytes>(p + 1) == s.month_first;
-  const Bytes m2 = Load<Bytes>(p + 2) == s.month_second;
-  const Bytes d1 = Load<Bytes>(p + 3) == s.day_first;
-  const Bytes d2 = Load<Bytes>(p + 4) == s.day_second;
-  const Bytes month = kMonthEither ? (m1 | m2) : (m1 & m2);
-  const Bytes day = kDayEither ? (d1 | d2) : (d1 & d2);
+  const Bytes c1 = Load<Bytes>(p + 1);
+  const Bytes c2 = Load<Bytes>(p + 2);
+  const Bytes c3 = Load<Bytes>(p + 3);
+  const Bytes c4 = Load<Bytes>(p + 4);
+  const Bytes month =
+      kMonthEither ? ReadsAsDigit(c1, c2, s.month_first, s)
+                   : Bytes((c1 == s.month_first) & (c2 == s.month_second));
+  const Bytes day = kDayEither
+                        ? ReadsAsDigit(c3, c4, s.day_first, s)
+                        : Bytes((c3 == s.day_first) & (c4 == s.day_second));
   line_feeds = starts;
   return starts & month & day;
 }

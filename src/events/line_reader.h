@@ -71,7 +71,7 @@ class LineReader {
 struct FieldSieve {
   enum class Test {
     kBoth,    // first and second are the field's characters
-    kEither,  // one of them is the digit (1-9: "07", " 7", "+7", "7 ")
+    kEither,  // a lone digit 1-9: after 0, blank, tab or +, or before no digit
     kAny,     // no quick test (0 is also what a field without digits reads)
     kNever,   // no field of two characters reads so
   };
