@@ -107,6 +107,7 @@ int RunOrvo(int argc, char** argv) {
   PrintEventReport();
 
   std::printf("\nThat's all for today.\n");
+  CheckOutputWritten();
   return 0;
 }
 

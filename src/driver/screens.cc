@@ -7,6 +7,8 @@
 #include <gnu/libc-version.h>
 #endif
 
+#include "driver/settings.h"
+
 namespace orvo {
 namespace {
 
@@ -80,6 +82,7 @@ void ShowUsage() {
       "    lib=x:           library directory\n"
       "\n"
       "For further information, see the enclosed documentation.\n");
+  CheckOutputWritten();
   std::exit(0);
 }
 
@@ -102,6 +105,7 @@ void ShowInformation() {
       "Day-number conversions after H. F. Fliegel and T. C. Van Flandern "
       "(1968).\n");
   std::printf("For further information, see the enclosed documentation.\n");
+  CheckOutputWritten();
   std::exit(0);
 }
 

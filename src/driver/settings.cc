@@ -1,8 +1,10 @@
 #include "driver/settings.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace orvo {
 
@@ -19,6 +21,15 @@ void FatalError(const char* format, ...) {
   va_end(args);
   std::fputc('\n', stderr);
   std::exit(1);
+}
+
+void CheckOutputWritten() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    const int error = errno;
+    std::clearerr(stdout);
+    FatalError("unable to write to standard output: %s",
+               std::strerror(error != 0 ? error : EIO));
+  }
 }
 
 }  // namespace orvo

@@ -56,6 +56,11 @@ extern std::int32_t EventCount;
 [[noreturn]] [[gnu::format(printf, 1, 2)]] void FatalError(const char* format,
                                                            ...);
 
+// Ends the run through FatalError when what was printed on standard output
+// could not all be written (a full disk, a closed output): a report that
+// never arrived must not end with status 0.
+void CheckOutputWritten();
+
 }  // namespace orvo
 
 #endif  // ORVO_DRIVER_SETTINGS_H_
