@@ -56,6 +56,7 @@ std::int32_t KindOf(char letter) {
 }
 
 void ReportMemoryFull(std::size_t bytes) {
+  std::fflush(stdout);  // what the run printed so far comes first
   std::fprintf(stderr, "error: memory full; unable to allocate %i bytes\n",
                bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes));
 }

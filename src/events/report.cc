@@ -50,6 +50,7 @@ constexpr bool IsUtf8Lead(char c) {
 }
 
 void ReportSortMemoryError() {
+  std::fflush(stdout);  // the report so far comes before the warning
   std::fputs(kOutOfMemoryVerse, stderr);
   std::fputs(
       "warning: unable to initilize linked list for sorting (memory error)\n",
@@ -122,6 +123,7 @@ std::int32_t SortEvents() {
   }
   if (ListFirst(EventList) == 0) {
     ListDelete(sorted);
+    std::fflush(stdout);
     std::fputs("warning: unable to initilize linked list for sorting\n",
                stderr);
     return 0;

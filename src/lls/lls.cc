@@ -30,6 +30,7 @@ std::uint32_t ListCount = 0;
 // NDEBUG, and the abnormal end must skip the exit-time routines: those would
 // walk the very lists whose misuse brought us here.
 [[noreturn]] void AssertionFailed(const char* condition, unsigned line) {
+  std::fflush(stdout);  // what the run printed so far comes first
   std::fprintf(stderr, "Assertion failed: %s, file %s, line %u\n", condition,
                "lls", line);
   std::fflush(nullptr);
