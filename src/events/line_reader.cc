@@ -212,10 +212,10 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
   const Bytes c4 = Load<Bytes>(p + 4);
   const Bytes month =
       kMonthEither ? ReadsAsDigit(c1, c2, s.month_first, s)
-                   : Bytes((c1 == s.month_first) & (c2 == s.month_second));
+                   : static_cast<Bytes>((c1 == s.month_first) & (c2 == s.month_second));
   const Bytes day = kDayEither
                         ? ReadsAsDigit(c3, c4, s.day_first, s)
-                        : Bytes((c3 == s.day_first) & (c4 == s.day_second));
+                        : static_cast<Bytes>((c3 == s.day_first) & (c4 == s.day_second));
   line_feeds = starts;
   return starts & month & day;
 }

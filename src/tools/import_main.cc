@@ -431,7 +431,7 @@ class Importer {
         const std::size_t equals = code.find('=');
         const std::string_view name =
             equals == std::string::npos ? std::string_view()
-                                        : Trim(std::string_view(code).substr(0, equals));
+                                        : Trim(std::string_view{code}.substr(0, equals));
         const bool is_setting =
             !name.empty() &&
             std::all_of(name.begin(), name.end(), [](char c) {
@@ -441,7 +441,7 @@ class Importer {
         if (is_setting) {
           Finish(pending);
           const std::string key = Lower(name);
-          const std::string value(Trim(std::string_view(code).substr(equals + 1)));
+          const std::string value(Trim(std::string_view{code}.substr(equals + 1)));
           if (key == "lang") {
             language = orvo::LanguageOf(value);
           } else if (key == "easter" && !value.empty()) {
@@ -459,9 +459,9 @@ class Importer {
       pending.active = true;
       pending.where = where;
       pending.continuations = 0;
-      pending.date = orvo::ParseBsdDate(std::string_view(code).substr(0, tab),
+      pending.date = orvo::ParseBsdDate(std::string_view{code}.substr(0, tab),
                                         language, aliases);
-      std::string_view text = std::string_view(code).substr(tab);
+      std::string_view text = std::string_view{code}.substr(tab);
       while (!text.empty() && text.front() == '\t') {
         text.remove_prefix(1);
       }
