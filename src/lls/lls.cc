@@ -219,6 +219,15 @@ std::int32_t ListGet(std::int32_t List, void* buffer) {
   return slot.ItemSize;
 }
 
+std::int32_t ListPut(std::int32_t List, const void* item) {
+  ListSlot& slot = UsedSlot(List, __LINE__);
+  if (IsEmpty(slot)) {
+    return -1;
+  }
+  std::memcpy(ItemOf(slot.cursor->link), item, ItemBytes(slot));
+  return 0;
+}
+
 std::int32_t ListInsertBefore(std::int32_t List, const void* item) {
   ListSlot& slot = UsedSlot(List, __LINE__);
   ListNode* node = NewNode(slot, item);

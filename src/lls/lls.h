@@ -36,6 +36,10 @@ std::int32_t ListPrev(std::int32_t List);
 // and returns ItemSize. An empty list has nothing to copy: the buffer is left
 // alone and the result is 0 (with a null buffer, still ItemSize).
 std::int32_t ListGet(std::int32_t List, void* buffer);
+// Overwrites the current item with ItemSize bytes from `item`, in place: no
+// node is made or freed, so it cannot fail for want of memory. 0, or -1 for
+// an empty list (which has no current item; nothing is written).
+std::int32_t ListPut(std::int32_t List, const void* item);
 std::int32_t ListInsertBefore(std::int32_t List, const void* item);
 std::int32_t ListInsertAfter(std::int32_t List, const void* item);
 std::int32_t ListInsertFirst(std::int32_t List, const void* item);
@@ -64,9 +68,10 @@ concept ListItemValue =
     std::is_trivially_copyable_v<T> && !std::is_pointer_v<T> &&
     !std::is_null_pointer_v<T>;
 
-// The by-value inserts copy exactly sizeof(T) bytes, so T must be as large as
-// the list's items: a smaller T would have the copy read past the argument, a
-// larger one would be cut short. A mismatch is asserted, like a bad handle.
+// The by-value inserts and ListPut copy exactly sizeof(T) bytes, so T must be
+// as large as the list's items: a smaller T would have the copy read past the
+// argument, a larger one would be cut short. A mismatch is asserted, like a
+// bad handle.
 template <ListItemValue T>
 std::int32_t ListInsertBefore(std::int32_t List, T item) {
   lls_internal::RequireItemSize(List, sizeof item);
@@ -83,6 +88,12 @@ template <ListItemValue T>
 std::int32_t ListInsertFirst(std::int32_t List, T item) {
   lls_internal::RequireItemSize(List, sizeof item);
   return ListInsertFirst(List, static_cast<const void*>(&item));
+}
+
+template <ListItemValue T>
+std::int32_t ListPut(std::int32_t List, T item) {
+  lls_internal::RequireItemSize(List, sizeof item);
+  return ListPut(List, static_cast<const void*>(&item));
 }
 
 template <ListItemValue T>

@@ -201,6 +201,12 @@ const HandleOperation kHandleOperations[] = {
        ListGet(l, &item);
      }},
     {"ListGet null", [](std::int32_t l) { ListGet(l, nullptr); }},
+    {"ListPut",
+     [](std::int32_t l) {
+       const std::int32_t item = 1;
+       ListPut(l, &item);
+     }},
+    {"ListPut by value", [](std::int32_t l) { ListPut(l, 1); }},
     {"ListInsertBefore",
      [](std::int32_t l) {
        const std::int32_t item = 1;
@@ -352,6 +358,44 @@ TEST_F(ListTest, ReadingAnEmptyListGivesNothing) {
   EXPECT_EQ(item, 77);
   EXPECT_EQ(ListGet(list, nullptr), 4);  // the item size is still known
   EXPECT_EQ(ListCurrentWord(list), 0u);
+}
+
+// Rewriting must touch only the current item, wherever the cursor stands,
+// and never allocate: the sort relies on it to reorder a list that it can no
+// longer give up half way.
+TEST_F(ListTest, PutRewritesTheCurrentItemInPlace) {
+  const struct {
+    std::vector<std::int32_t> items;
+    int current;
+    const char* after;
+  } kCases[] = {
+      {{1}, 0, "[9]"},
+      {{1, 2, 3}, 0, "[9] 2 3"},
+      {{1, 2, 3}, 1, "1 [9] 3"},
+      {{1, 2, 3}, 2, "1 2 [9]"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.after);
+    const std::int32_t list = MakeList(c.items, c.current);
+    const std::int32_t item = 9;
+    {
+      ScopedAllocationFault fault(1);
+      EXPECT_EQ(ListPut(list, &item), 0);
+      EXPECT_TRUE(fault.Pending());  // nothing was allocated
+    }
+    EXPECT_EQ(Show(list), c.after);
+    ListDelete(list);
+  }
+}
+
+TEST_F(ListTest, PutOnAnEmptyListFailsAndWritesNothing) {
+  const std::int32_t list = MakeList({}, 0);
+  EXPECT_EQ(ListPut(list, std::int32_t{9}), -1);
+  EXPECT_EQ(ListCheck(list), 1);
+  EXPECT_EQ(ListFirst(list), 0);
+  // The item goes in as before.
+  ASSERT_EQ(ListAppend(list, std::int32_t{5}), 0);
+  EXPECT_EQ(Show(list), "[5]");
 }
 
 TEST_F(ListTest, CurrentWordIsTheFirstFourBytesOfTheItem) {
@@ -562,6 +606,22 @@ TEST_F(ListTest, ByValueFormsStoreTheArgumentsBytes) {
   EXPECT_EQ(order, "1:10 3:30 4:40 2:20 ");
 }
 
+TEST_F(ListTest, PutCopiesTheWholeItem) {
+  const std::int32_t list = ListCreate(sizeof(Pair));
+  ASSERT_EQ(ListAppend(list, Pair{1, 10}), 0);
+  ASSERT_EQ(ListAppend(list, Pair{2, 20}), 0);
+  ListNext(list);
+  EXPECT_EQ(ListPut(list, Pair{7, 70}), 0);
+  Pair item{};
+  ListGet(list, &item);
+  EXPECT_EQ(item.a, 7);
+  EXPECT_EQ(item.b, 70);
+  ListFirst(list);
+  ListGet(list, &item);
+  EXPECT_EQ(item.a, 1);
+  EXPECT_EQ(item.b, 10);
+}
+
 TEST_F(ListDeathTest, ByValueItemMustHaveTheListsItemSize) {
   const std::int32_t word_list = ListCreate(4);
   const std::int32_t pair_list = ListCreate(sizeof(Pair));
@@ -570,6 +630,8 @@ TEST_F(ListDeathTest, ByValueItemMustHaveTheListsItemSize) {
   EXPECT_DEATH(ListInsertAfter(pair_list, std::int32_t{1}),
                AssertionReport("sizeof item == ItemSize"));
   EXPECT_DEATH(ListInsertFirst(word_list, Pair{}),
+               AssertionReport("sizeof item == ItemSize"));
+  EXPECT_DEATH(ListPut(pair_list, std::int32_t{1}),
                AssertionReport("sizeof item == ItemSize"));
 }
 
