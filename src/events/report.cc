@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "driver/settings.h"
 #include "events/database.h"
@@ -22,7 +21,7 @@ constexpr std::int32_t kLineColumns = 78;
 constexpr std::int32_t kDatedIndent = 8;  // "In %4i " is 8 columns wide
 constexpr std::int32_t kUndatedIndent = 2;
 
-// Said when no memory is left for the sorted list; the report then comes in
+// Said when no memory is left for sorting; the report then comes in
 // reading order, which the last line owns up to.
 constexpr char kOutOfMemoryVerse[] =
     "\n"
@@ -31,8 +30,8 @@ constexpr char kOutOfMemoryVerse[] =
     "      it prints the way the pages went.\n"
     "\n";
 
-constexpr char ToLowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+constexpr std::int32_t ToLowerByte(unsigned char c) {
+  return static_cast<unsigned>(c - 'A') < 26u ? c - 'A' + 'a' : c;
 }
 
 // The characters that separate words; each counts one column.
@@ -57,35 +56,54 @@ void ReportSortMemoryError() {
       stderr);
 }
 
-// Bottom-up merge sort of n records, ping-ponging between `records` and
-// `scratch`; returns whichever of the two holds the result. Stable: of two
-// records that compare equal, the left one stays first.
-EventRecord* MergeSortRecords(EventRecord* records, EventRecord* scratch,
-                              std::size_t n) {
-  EventRecord* from = records;
-  EventRecord* to = scratch;
-  for (std::size_t run = 1; run < n; run *= 2) {
-    for (std::size_t low = 0; low < n; low += 2 * run) {
-      const std::size_t middle = low + run < n ? low + run : n;
-      const std::size_t high = middle + run < n ? middle + run : n;
-      std::size_t left = low;
-      std::size_t right = middle;
-      std::size_t out = low;
-      while (left < middle && right < high) {
-        // The right record goes first only when it sorts strictly before.
-        to[out++] = CompareEvents(from[left], from[right]) < 0 ? from[right++]
-                                                               : from[left++];
-      }
-      while (left < middle) {
-        to[out++] = from[left++];
-      }
-      while (right < high) {
-        to[out++] = from[right++];
-      }
+// Of two records that compare equal, the earlier in the array stays first.
+bool SortsBefore(const EventRecord& record, const EventRecord& other) {
+  return CompareEvents(other, record) < 0;
+}
+
+// Runs this short are sorted by insertion: cheaper than merging them.
+constexpr std::size_t kInsertionRun = 12;
+
+void InsertionSortRecords(EventRecord* records, std::size_t n) {
+  for (std::size_t i = 1; i < n; ++i) {
+    const EventRecord record = records[i];
+    std::size_t j = i;
+    for (; j > 0 && SortsBefore(record, records[j - 1]); --j) {
+      records[j] = records[j - 1];
     }
-    std::swap(from, to);
+    records[j] = record;
   }
-  return from;
+}
+
+// Stable merge sort of n records in place. Only the left half of a merge is
+// moved aside, and it is never longer than n / 2 records: `scratch` needs
+// room for no more. The merge writes the output from the left while the
+// right half is read from the same array: it never overtakes the reading.
+void MergeSortRecords(EventRecord* records, std::size_t n,
+                      EventRecord* scratch) {
+  if (n <= kInsertionRun) {
+    InsertionSortRecords(records, n);
+    return;
+  }
+  const std::size_t half = n / 2;
+  MergeSortRecords(records, half, scratch);
+  MergeSortRecords(records + half, n - half, scratch);
+  if (!SortsBefore(records[half], records[half - 1])) {
+    return;  // the halves are in order already
+  }
+  std::memcpy(scratch, records, half * sizeof(EventRecord));
+  std::size_t left = 0;
+  std::size_t right = half;
+  std::size_t out = 0;
+  while (left < half && right < n) {
+    // The right record goes first only when it sorts strictly before.
+    records[out++] = SortsBefore(records[right], scratch[left])
+                         ? records[right++]
+                         : scratch[left++];
+  }
+  while (left < half) {
+    records[out++] = scratch[left++];
+  }
 }
 
 void PrintIndentedLineBreak(std::int32_t indent) {
@@ -101,47 +119,46 @@ std::int32_t CompareEvents(const EventRecord& incoming,
   if (listed.year != incoming.year) {
     return listed.year < incoming.year ? -1 : 1;
   }
-  const char* a = listed.text;
-  const char* b = incoming.text;
-  while (ToLowerAscii(*a) == ToLowerAscii(*b) && *a != '\0') {
-    ++a;
-    ++b;
+  // Most bytes compared are equal as they are; only a pair that differs is
+  // lowered, and only then can the texts turn out to differ.
+  const auto* a = reinterpret_cast<const unsigned char*>(listed.text);
+  const auto* b = reinterpret_cast<const unsigned char*>(incoming.text);
+  for (;; ++a, ++b) {
+    if (*a == *b) {
+      if (*a == '\0') {
+        return 0;
+      }
+      continue;
+    }
+    const std::int32_t la = ToLowerByte(*a);
+    const std::int32_t lb = ToLowerByte(*b);
+    if (la != lb) {
+      return la - lb;
+    }
   }
-  return static_cast<std::int32_t>(
-             static_cast<unsigned char>(ToLowerAscii(*a))) -
-         static_cast<std::int32_t>(
-             static_cast<unsigned char>(ToLowerAscii(*b)));
 }
 
 std::int32_t SortEvents() {
-  // The sorted list is created first so that its failure is told as it
-  // always was, before anything else is looked at.
-  const std::int32_t sorted = ListCreate(kRecordSize);
-  if (sorted == -1) {
-    ReportSortMemoryError();
-    return 0;
-  }
   if (ListFirst(EventList) == 0) {
-    ListDelete(sorted);
     std::fflush(stdout);
     std::fputs("warning: unable to initilize linked list for sorting\n",
                stderr);
     return 0;
   }
-
   std::size_t count = 1;
   while (ListNext(EventList) != 0) {
     ++count;
   }
-  // One block for the records and the merge's scratch space. Whatever fails
-  // from here on leaves EventList untouched: it still owns every record.
+  // One block: the records, then the merge's scratch space for half of
+  // them. It is the sort's only allocation: once it is had, nothing can fail,
+  // and when it cannot be had EventList is untouched.
+  const std::size_t slots = count + count / 2;
   EventRecord* records = nullptr;
-  if (count <= SIZE_MAX / (2 * sizeof(EventRecord))) {
+  if (count <= SIZE_MAX / 2 / sizeof(EventRecord)) {
     records =
-        static_cast<EventRecord*>(std::malloc(2 * count * sizeof(EventRecord)));
+        static_cast<EventRecord*>(std::malloc(slots * sizeof(EventRecord)));
   }
   if (records == nullptr) {
-    ListDelete(sorted);
     ReportSortMemoryError();
     return 0;
   }
@@ -153,25 +170,16 @@ std::int32_t SortEvents() {
     ListGet(EventList, &records[i]);
     ListNext(EventList);
   }
-  const EventRecord* in_order =
-      MergeSortRecords(records, records + count, count);
+  MergeSortRecords(records, count, records + count);
 
-  // Inserting after the current item, which is always the last one, keeps
-  // each step O(1); ListAppend would walk from the cursor.
+  // The nodes are reused, not replaced: no node is made or freed, and each
+  // text still has exactly one record that owns it.
+  ListFirst(EventList);
   for (std::size_t i = 0; i < count; ++i) {
-    if (ListInsertAfter(sorted, &in_order[i]) == -1) {
-      ListDelete(sorted);  // its nodes only; the texts stay with EventList
-      std::free(records);
-      ReportSortMemoryError();
-      return 0;
-    }
+    ListPut(EventList, &records[i]);
+    ListNext(EventList);
   }
   std::free(records);
-
-  // Taking the old list down frees its nodes, not the texts: these now
-  // belong to the records of the sorted list.
-  ListDelete(EventList);
-  EventList = sorted;
   return 1;
 }
 

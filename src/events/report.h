@@ -1,9 +1,9 @@
 // Sorting the day's events and printing them in their groups, word-wrapped so
-// that no output line exceeds 77 columns. The sort replaces EventList by a
-// sorted list holding the same records (texts move with them); wrapping
-// rewrites the stored texts in place, turning blanks, tabs and line feeds into
-// one another but never adding, dropping or moving a byte. Nothing here frees
-// a text.
+// that no output line exceeds 77 columns. The sort reorders the records of
+// EventList within its own nodes (texts move with them); wrapping rewrites
+// the stored texts in place, turning blanks, tabs and line feeds into one
+// another but never adding, dropping or moving a byte. Nothing here frees a
+// text.
 #ifndef ORVO_EVENTS_REPORT_H_
 #define ORVO_EVENTS_REPORT_H_
 
@@ -14,10 +14,11 @@
 
 namespace orvo {
 
-// Replaces EventList by a sorted copy; 1 on success, 0 when it was left as
-// it was (after a warning on standard error). The order is ascending by year
-// (a record without a year counts as year 0) and then by case-blind text;
-// records that compare equal come out in the reverse of their reading order.
+// Puts the records of EventList in order, keeping its handle and its nodes;
+// 1 on success, 0 when it was left as it was (after a warning on standard
+// error). The order is ascending by year (a record without a year counts as
+// year 0) and then by case-blind text; records that compare equal come out
+// in the reverse of their reading order.
 std::int32_t SortEvents();
 
 // Negative when `listed` sorts before `incoming`; 0 when the two are equal in

@@ -252,13 +252,38 @@ TEST_F(ReportTest, SortingAnEmptyListWarnsAndChangesNothing) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(err, "warning: unable to initilize linked list for sorting\n");
   EXPECT_EQ(EventList, list);
-  // The list made for sorting was taken down again: its slot is free.
+  EXPECT_EQ(ListFirst(EventList), 0);
+  // No list is left behind: the next free slot is the one it was.
   EXPECT_EQ(NextFreeSlot(), free_slot);
 }
 
-// Fails each allocation of the sort in turn: the sorted list's head, the
-// record array, every node. Each failure leaves the list in reading order,
-// with every record, and says so.
+// The sort keeps EventList's handle and nodes: a run's report and its final
+// release go on using the very list the search filled. One block is all it
+// allocates, and it is given back.
+TEST_F(ReportTest, SortKeepsTheListAndAllocatesOneBlock) {
+  for (int i = 0; i < 50; ++i) {
+    Add(2000 - i, kEventGroup, "entry\n");
+  }
+  const std::int32_t list = EventList;
+  const std::int32_t free_slot = NextFreeSlot();
+  {
+    orvo::testing::ScopedAllocationFault fault(2);
+    ASSERT_EQ(SortEvents(), 1);
+    EXPECT_TRUE(fault.Pending());
+    EXPECT_EQ(orvo::testing::AllocationCount(), 1);
+  }
+  EXPECT_EQ(EventList, list);
+  EXPECT_EQ(NextFreeSlot(), free_slot);
+  const std::vector<EventRecord> records = Records(EventList);
+  ASSERT_EQ(records.size(), 50u);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].year, 1951 + static_cast<std::int32_t>(i));
+  }
+}
+
+// Fails each allocation of the sort in turn (there is one, the record
+// array). Each failure leaves the list in reading order, with every record,
+// and says so.
 TEST_F(ReportTest, SortMemoryFailuresLeaveTheReadingOrder) {
   std::vector<char*> texts;
   for (const auto& [year, text] : {std::pair{1969, "Zoo opens\n"},
@@ -294,11 +319,9 @@ TEST_F(ReportTest, SortMemoryFailuresLeaveTheReadingOrder) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       EXPECT_EQ(records[i].text, texts[i]);
     }
-    // Nothing of the half-built list is left: its slot is free again.
     EXPECT_EQ(NextFreeSlot(), free_slot);
   }
-  // Head node, record array and one node per record.
-  EXPECT_EQ(failures, 2 + static_cast<long>(texts.size()));
+  EXPECT_EQ(failures, 1);
 }
 
 TEST_F(ReportTest, GroupsPrintUnderTheirHeadings) {
