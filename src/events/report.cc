@@ -1,5 +1,7 @@
 #include "events/report.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,17 @@ constexpr bool IsBlankRunChar(char c) {
          c == ' ';
 }
 
+// The bytes that end a word, by value: a blank-run character or the end of
+// the text. A table, since the report runs every byte of every text past it.
+constexpr std::array<bool, 256> MakeEndsWord() {
+  std::array<bool, 256> ends{};
+  for (std::size_t c = 0; c < ends.size(); ++c) {
+    ends[c] = c == 0 || IsBlankRunChar(static_cast<char>(c));
+  }
+  return ends;
+}
+constexpr std::array<bool, 256> kEndsWord = MakeEndsWord();
+
 constexpr bool IsUtf8Continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
 }
@@ -55,6 +68,20 @@ void ReportSortMemoryError() {
       "warning: unable to initilize linked list for sorting (memory error)\n",
       stderr);
 }
+
+// A hint to fetch the memory at `p` ahead of its use. The texts lie all over
+// the heap, and on a busy day they no longer fit in the cache: a sorted
+// walk would otherwise wait for memory at nearly every text.
+inline void PrefetchText(const char* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  static_cast<void>(p);
+#endif
+}
+
+// How many records ahead a merge prefetches the texts it will compare.
+constexpr std::size_t kPrefetchAhead = 4;
 
 // Of two records that compare equal, the earlier in the array stays first.
 bool SortsBefore(const EventRecord& record, const EventRecord& other) {
@@ -96,6 +123,12 @@ void MergeSortRecords(EventRecord* records, std::size_t n,
   std::size_t right = half;
   std::size_t out = 0;
   while (left < half && right < n) {
+    if (left + kPrefetchAhead < half) {
+      PrefetchText(scratch[left + kPrefetchAhead].text);
+    }
+    if (right + kPrefetchAhead < n) {
+      PrefetchText(records[right + kPrefetchAhead].text);
+    }
     // The right record goes first only when it sorts strictly before.
     records[out++] = SortsBefore(records[right], scratch[left])
                          ? records[right++]
@@ -189,27 +222,38 @@ void PrintEventGroup(std::int32_t kind) {
   }
   bool heading_printed = false;
   EventRecord record;
-  do {
-    ListGet(EventList, &record);
-    if (record.kind != kind) {
-      continue;
-    }
-    if (!heading_printed) {
-      if (kind == kEventGroup) {
-        std::fputs("\nOn this day...\n", stdout);
-      } else if (kind == kBirthdayGroup) {
-        std::fputs("\nHappy Birthday to...\n", stdout);
+  ListGet(EventList, &record);
+  bool more = true;
+  while (more) {
+    // One record ahead, so that its text is on its way while this one is
+    // wrapped and printed.
+    EventRecord next{};
+    more = ListNext(EventList) != 0;
+    if (more) {
+      ListGet(EventList, &next);
+      if (next.kind == kind) {
+        PrefetchText(next.text);
       }
-      heading_printed = true;
     }
-    if (record.year != 0) {
-      std::printf("In %4i ", record.year);
-      PrintWrapped(record.text, kDatedIndent);
-    } else {
-      PrintWrapped(record.text, kUndatedIndent);
+    if (record.kind == kind) {
+      if (!heading_printed) {
+        if (kind == kEventGroup) {
+          std::fputs("\nOn this day...\n", stdout);
+        } else if (kind == kBirthdayGroup) {
+          std::fputs("\nHappy Birthday to...\n", stdout);
+        }
+        heading_printed = true;
+      }
+      if (record.year != 0) {
+        std::printf("In %4i ", record.year);
+        PrintWrapped(record.text, kDatedIndent);
+      } else {
+        PrintWrapped(record.text, kUndatedIndent);
+      }
+      std::putchar('\n');
     }
-    std::putchar('\n');
-  } while (ListNext(EventList) != 0);
+    record = next;
+  }
 }
 
 void PrintWrapped(char* text, std::int32_t indent) {
@@ -292,7 +336,7 @@ std::size_t MeasureWord(char* p) {
       p[n] = ' ';
     }
   }
-  while (p[n] != '\0' && !IsBlankRunChar(p[n])) {
+  while (!kEndsWord[static_cast<unsigned char>(p[n])]) {
     ++n;  // bytes 0x80 to 0xFF count as word characters
   }
   return n;
