@@ -129,10 +129,13 @@ void MergeSortRecords(EventRecord* records, std::size_t n,
     if (right + kPrefetchAhead < n) {
       PrefetchText(records[right + kPrefetchAhead].text);
     }
-    // The right record goes first only when it sorts strictly before.
-    records[out++] = SortsBefore(records[right], scratch[left])
-                         ? records[right++]
-                         : scratch[left++];
+    // The right record goes first only when it sorts strictly before. The
+    // choice is made without a branch: it is a coin toss to predict.
+    const bool right_first = SortsBefore(records[right], scratch[left]);
+    const EventRecord* first = right_first ? &records[right] : &scratch[left];
+    records[out++] = *first;
+    right += right_first ? 1 : 0;
+    left += right_first ? 0 : 1;
   }
   while (left < half) {
     records[out++] = scratch[left++];
