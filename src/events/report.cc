@@ -14,9 +14,6 @@
 namespace orvo {
 namespace {
 
-constexpr std::int32_t kRecordSize =
-    static_cast<std::int32_t>(sizeof(EventRecord));
-
 // A line holds 78 columns less its indent, and at most one column less than
 // that is ever filled: 77 columns in all.
 constexpr std::int32_t kLineColumns = 78;
