@@ -1,5 +1,6 @@
 #include "events/report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,9 @@ bool SortsBefore(const EventRecord& record, const EventRecord& other) {
   return CompareEvents(other, record) < 0;
 }
 
+// The merge's scratch space, as a share of the records: 1 / kScratchShare.
+constexpr std::size_t kScratchShare = 8;
+
 // Runs this short are sorted by insertion: cheaper than merging them.
 constexpr std::size_t kInsertionRun = 12;
 
@@ -99,44 +103,144 @@ void InsertionSortRecords(EventRecord* records, std::size_t n) {
   }
 }
 
-// Stable merge sort of n records in place. Only the left half of a merge is
-// moved aside, and it is never longer than n / 2 records: `scratch` needs
-// room for no more. The merge writes the output from the left while the
-// right half is read from the same array: it never overtakes the reading.
-void MergeSortRecords(EventRecord* records, std::size_t n,
-                      EventRecord* scratch) {
+// Merges runs a and b (n_a and n_b records) that lie one after the other,
+// the left run moved aside into `scratch` first. The output is written from
+// the left while b is read from the same array: it never overtakes the
+// reading.
+void MergeForward(EventRecord* a, std::size_t n_a, std::size_t n_b,
+                  EventRecord* scratch) {
+  std::memcpy(scratch, a, n_a * sizeof(EventRecord));
+  const EventRecord* b = a + n_a;
+  std::size_t left = 0;
+  std::size_t right = 0;
+  std::size_t out = 0;
+  while (left < n_a && right < n_b) {
+    if (left + kPrefetchAhead < n_a) {
+      PrefetchText(scratch[left + kPrefetchAhead].text);
+    }
+    if (right + kPrefetchAhead < n_b) {
+      PrefetchText(b[right + kPrefetchAhead].text);
+    }
+    // The right record goes first only when it sorts strictly before. The
+    // choice is made without a branch: it is a coin toss to predict.
+    const bool right_first = SortsBefore(b[right], scratch[left]);
+    const EventRecord* first = right_first ? &b[right] : &scratch[left];
+    a[out++] = *first;
+    right += right_first ? 1 : 0;
+    left += right_first ? 0 : 1;
+  }
+  while (left < n_a) {
+    a[out++] = scratch[left++];
+  }
+}
+
+// The same with the right run moved aside, merging from the back.
+void MergeBackward(EventRecord* a, std::size_t n_a, std::size_t n_b,
+                   EventRecord* scratch) {
+  EventRecord* b = a + n_a;
+  std::memcpy(scratch, b, n_b * sizeof(EventRecord));
+  std::size_t left = n_a;
+  std::size_t right = n_b;
+  std::size_t out = n_a + n_b;
+  while (left > 0 && right > 0) {
+    if (left > kPrefetchAhead) {
+      PrefetchText(a[left - 1 - kPrefetchAhead].text);
+    }
+    if (right > kPrefetchAhead) {
+      PrefetchText(scratch[right - 1 - kPrefetchAhead].text);
+    }
+    // From the back, the left record goes last only when the right one
+    // sorts strictly before it: of equal records the left stays first.
+    const bool left_last = SortsBefore(scratch[right - 1], a[left - 1]);
+    const EventRecord* last = left_last ? &a[left - 1] : &scratch[right - 1];
+    a[--out] = *last;
+    left -= left_last ? 1 : 0;
+    right -= left_last ? 0 : 1;
+  }
+  while (right > 0) {
+    a[--out] = scratch[--right];
+  }
+}
+
+// The first of n records that `record` does not sort after: every record
+// before it sorts strictly before `record`.
+std::size_t FirstNotBefore(const EventRecord* records, std::size_t n,
+                           const EventRecord& record) {
+  std::size_t low = 0;
+  while (n > 0) {
+    const std::size_t step = n / 2;
+    if (SortsBefore(records[low + step], record)) {
+      low += step + 1;
+      n -= step + 1;
+    } else {
+      n = step;
+    }
+  }
+  return low;
+}
+
+// The first of n records that `record` sorts strictly before.
+std::size_t FirstAfter(const EventRecord* records, std::size_t n,
+                       const EventRecord& record) {
+  std::size_t low = 0;
+  while (n > 0) {
+    const std::size_t step = n / 2;
+    if (!SortsBefore(record, records[low + step])) {
+      low += step + 1;
+      n -= step + 1;
+    } else {
+      n = step;
+    }
+  }
+  return low;
+}
+
+// Merges the sorted runs a (n_a records) and the n_b that follow it, with
+// room for `room` records in `scratch`. When neither run fits, the longer
+// one is cut in the middle, the other where that middle record belongs, and
+// the two inner pieces swap places: two smaller merges remain, and equal
+// records never change sides.
+void MergeRuns(EventRecord* a, std::size_t n_a, std::size_t n_b,
+               EventRecord* scratch, std::size_t room) {
+  if (n_a == 0 || n_b == 0 || !SortsBefore(a[n_a], a[n_a - 1])) {
+    return;  // in order already
+  }
+  if (n_a <= room) {
+    MergeForward(a, n_a, n_b, scratch);
+    return;
+  }
+  if (n_b <= room) {
+    MergeBackward(a, n_a, n_b, scratch);
+    return;
+  }
+  EventRecord* b = a + n_a;
+  std::size_t cut_a = 0;
+  std::size_t cut_b = 0;
+  if (n_a > n_b) {
+    cut_a = n_a / 2;
+    cut_b = FirstNotBefore(b, n_b, a[cut_a]);
+  } else {
+    cut_b = n_b / 2;
+    cut_a = FirstAfter(a, n_a, b[cut_b]);
+  }
+  std::rotate(a + cut_a, b, b + cut_b);
+  MergeRuns(a, cut_a, cut_b, scratch, room);
+  MergeRuns(a + cut_a + cut_b, n_a - cut_a, n_b - cut_b, scratch, room);
+}
+
+// Stable merge sort of n records in place, with scratch space for `room`
+// records. Room for half of them lets every merge move its left run aside;
+// less room costs some moving of records, not comparisons of texts.
+void MergeSortRecords(EventRecord* records, std::size_t n, EventRecord* scratch,
+                      std::size_t room) {
   if (n <= kInsertionRun) {
     InsertionSortRecords(records, n);
     return;
   }
   const std::size_t half = n / 2;
-  MergeSortRecords(records, half, scratch);
-  MergeSortRecords(records + half, n - half, scratch);
-  if (!SortsBefore(records[half], records[half - 1])) {
-    return;  // the halves are in order already
-  }
-  std::memcpy(scratch, records, half * sizeof(EventRecord));
-  std::size_t left = 0;
-  std::size_t right = half;
-  std::size_t out = 0;
-  while (left < half && right < n) {
-    if (left + kPrefetchAhead < half) {
-      PrefetchText(scratch[left + kPrefetchAhead].text);
-    }
-    if (right + kPrefetchAhead < n) {
-      PrefetchText(records[right + kPrefetchAhead].text);
-    }
-    // The right record goes first only when it sorts strictly before. The
-    // choice is made without a branch: it is a coin toss to predict.
-    const bool right_first = SortsBefore(records[right], scratch[left]);
-    const EventRecord* first = right_first ? &records[right] : &scratch[left];
-    records[out++] = *first;
-    right += right_first ? 1 : 0;
-    left += right_first ? 0 : 1;
-  }
-  while (left < half) {
-    records[out++] = scratch[left++];
-  }
+  MergeSortRecords(records, half, scratch, room);
+  MergeSortRecords(records + half, n - half, scratch, room);
+  MergeRuns(records, half, n - half, scratch, room);
 }
 
 void PrintIndentedLineBreak(std::int32_t indent) {
@@ -182,10 +286,12 @@ std::int32_t SortEvents() {
   while (ListNext(EventList) != 0) {
     ++count;
   }
-  // One block: the records, then the merge's scratch space for half of
-  // them. It is the sort's only allocation: once it is had, nothing can fail,
-  // and when it cannot be had EventList is untouched.
-  const std::size_t slots = count + count / 2;
+  // One block: the records, then the merge's scratch space for an eighth of
+  // them, which keeps a busy day's peak memory low at little cost in time.
+  // It is the sort's only allocation: once it is had, nothing can fail, and
+  // when it cannot be had EventList is untouched.
+  const std::size_t room = count / kScratchShare + 1;
+  const std::size_t slots = count + room;
   EventRecord* records = nullptr;
   if (count <= SIZE_MAX / 2 / sizeof(EventRecord)) {
     records =
@@ -203,7 +309,7 @@ std::int32_t SortEvents() {
     ListGet(EventList, &records[i]);
     ListNext(EventList);
   }
-  MergeSortRecords(records, count, records + count);
+  MergeSortRecords(records, count, records + count, room);
 
   // The nodes are reused, not replaced: no node is made or freed, and each
   // text still has exactly one record that owns it.

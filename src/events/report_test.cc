@@ -211,7 +211,9 @@ TEST_F(ReportTest, SortEventsGivesTheInsertionSortOrder) {
   const std::int32_t kYears[] = {0, 0, -1, -44, 1, 1969, 1969, 2000, 9999};
   const char* const kWords[] = {"fair", "fair\n", "zoo", "a", "ab", "b", ""};
   for (int round = 0; round < 300; ++round) {
-    const int size = 1 + static_cast<int>(random() % (round < 250 ? 40 : 400));
+    // The largest lists give merges where neither run fits the scratch.
+    const unsigned limit = round < 250 ? 40 : round < 295 ? 400 : 3000;
+    const int size = 1 + static_cast<int>(random() % limit);
     for (int i = 0; i < size; ++i) {
       std::string text = kWords[random() % std::size(kWords)];
       for (char& ch : text) {
