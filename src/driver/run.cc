@@ -81,7 +81,7 @@ int RunOrvo(int argc, char** argv) {
   PrintBanner();
   std::atexit(ReleaseEvents);
 
-  // Two slots: the event list and the sorted list that replaces it.
+  // Two slots: the event list, and room for one more list beside it.
   ListInit(2);
   EventList = ListCreate(static_cast<std::int32_t>(sizeof(EventRecord)));
   if (EventList == -1) {
