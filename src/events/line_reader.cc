@@ -198,10 +198,29 @@ template <class Bytes>
   return ((second == digit) & leads) | ((first == digit) & no_digit_after);
 }
 
+// A lone digit d in one of the two places: a quick test that lets through
+// every field reading as d and a few that do not ("17", "71").
+template <class Bytes>
+[[gnu::always_inline]] inline Bytes HoldsDigit(const Bytes& first,
+                                               const Bytes& second,
+                                               const Bytes& digit) {
+  return (first == digit) | (second == digit);
+}
+
+template <class Bytes>
+[[gnu::always_inline]] inline Bytes HoldsBoth(const Bytes& first,
+                                              const Bytes& second,
+                                              const Bytes& first_digit,
+                                              const Bytes& second_digit) {
+  return (first == first_digit) & (second == second_digit);
+}
+
 // Lanes (all bits set) of the positions from p on that follow a line feed
 // and whose date characters pass the field tests; line_feeds gets the lanes
-// that follow a line feed.
-template <class Bytes, bool kMonthEither, bool kDayEither>
+// that follow a line feed. The scan over the whole input takes the quick
+// test for a lone digit; the spans it stops at are looked at again with the
+// exact one, so that only lines that read as the date are handed out.
+template <class Bytes, bool kMonthEither, bool kDayEither, bool kExact>
 [[gnu::always_inline]] inline Bytes Candidates(const char* p,
                                                const Splats<Bytes>& s,
                                                Bytes& line_feeds) {
@@ -210,12 +229,22 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
   const Bytes c2 = Load<Bytes>(p + 2);
   const Bytes c3 = Load<Bytes>(p + 3);
   const Bytes c4 = Load<Bytes>(p + 4);
-  const Bytes month =
-      kMonthEither ? ReadsAsDigit(c1, c2, s.month_first, s)
-                   : static_cast<Bytes>((c1 == s.month_first) & (c2 == s.month_second));
-  const Bytes day = kDayEither
-                        ? ReadsAsDigit(c3, c4, s.day_first, s)
-                        : static_cast<Bytes>((c3 == s.day_first) & (c4 == s.day_second));
+  Bytes month;
+  if constexpr (!kMonthEither) {
+    month = HoldsBoth(c1, c2, s.month_first, s.month_second);
+  } else if constexpr (kExact) {
+    month = ReadsAsDigit(c1, c2, s.month_first, s);
+  } else {
+    month = HoldsDigit(c1, c2, s.month_first);
+  }
+  Bytes day;
+  if constexpr (!kDayEither) {
+    day = HoldsBoth(c3, c4, s.day_first, s.day_second);
+  } else if constexpr (kExact) {
+    day = ReadsAsDigit(c3, c4, s.day_first, s);
+  } else {
+    day = HoldsDigit(c3, c4, s.day_first);
+  }
   line_feeds = starts;
   return starts & month & day;
 }
@@ -238,7 +267,8 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
   }
   for (std::size_t c = 0; c < kSpan; c += sizeof(Bytes)) {
     Bytes starts;
-    candidates |= Candidates<Bytes, kMonthEither, kDayEither>(p + c, s, starts);
+    candidates |=
+        Candidates<Bytes, kMonthEither, kDayEither, false>(p + c, s, starts);
     line_feeds |= starts;
   }
   return {Any(line_feeds), Any(candidates)};
@@ -292,8 +322,8 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
   FillSplats(sieve, s);
   for (std::size_t c = 0; c < kSpan; c += sizeof(Bytes)) {
     Bytes starts;
-    const Bytes lanes =
-        Candidates<Bytes, kMonthEither, kDayEither>(data + at + c, s, starts);
+    const Bytes lanes = Candidates<Bytes, kMonthEither, kDayEither, true>(
+        data + at + c, s, starts);
     if (!Any(lanes)) {
       continue;
     }
