@@ -5,6 +5,7 @@
 #include "dates/gregorian.h"
 #include "driver/screens.h"
 #include "driver/settings.h"
+#include "driver/today.h"
 #include "events/discovery.h"
 
 namespace orvo {
@@ -59,6 +60,11 @@ void SetLibraryFlags(char letter, bool on) {
 // year from the fifth character on (at most seven) when there are seven or
 // more. A field not given keeps its value; nothing is validated here.
 void ForceDate(std::string_view text) {
+  if (text.size() >= 7) {
+    TodayNoLongerWanted();  // all three fields are replaced
+  } else {
+    TakeTodayIfWanted();  // the fields not given keep today's values
+  }
   Settings.Day = ReadNumberField(text.substr(0, 2));
   if (text.size() >= 4) {
     Settings.Month = ReadNumberField(text.substr(2, 2));
@@ -69,6 +75,7 @@ void ForceDate(std::string_view text) {
 }
 
 void SearchLibraryNow(const char* directory) {
+  TakeTodayIfWanted();
   Settings.Weekday = DayOfWeek(Settings.Year, Settings.Month, Settings.Day);
   SearchLibrary(directory);
 }

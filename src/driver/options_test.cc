@@ -7,6 +7,7 @@
 
 #include "driver/settings.h"
 #include "driver/settings_testing.h"
+#include "driver/today.h"
 
 namespace orvo {
 namespace {
@@ -15,6 +16,7 @@ class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettingsForTesting();
+    TodayNoLongerWanted();  // the clock stays out of these cases
     // A "today" for the forced-date cases to keep or replace.
     Settings.Day = 23;
     Settings.Month = 12;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "calendars/panel.h"
 #include "dates/gregorian.h"
@@ -10,30 +9,13 @@
 #include "driver/options.h"
 #include "driver/screens.h"
 #include "driver/settings.h"
+#include "driver/today.h"
 #include "events/database.h"
 #include "events/report.h"
 #include "lls/lls.h"
 
 namespace orvo {
 namespace {
-
-void TakeTodayFromClock() {
-  tzset();
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#if defined(_WIN32)
-  // The Windows C runtime has the reentrant form under another name and
-  // with its arguments the other way round.
-  if (localtime_s(&local, &now) != 0) {
-#else
-  if (localtime_r(&now, &local) == nullptr) {
-#endif
-    return;  // The date stays 0 and the validation reports it.
-  }
-  Settings.Year = local.tm_year + 1900;
-  Settings.Month = local.tm_mon + 1;
-  Settings.Day = local.tm_mday;
-}
 
 void PrintEventReport() {
   if (!Settings.LibEvents && !Settings.LibBirthdays) {
@@ -88,11 +70,12 @@ int RunOrvo(int argc, char** argv) {
     FatalError("unable to initilize primary linked list (memory error)\n");
   }
 
-  TakeTodayFromClock();
-
+  // Today's date is taken from the clock when an option first needs it, or
+  // here after the options, unless a forced date has replaced it whole.
   for (int i = 1; i < argc; ++i) {
     ApplyOption(argv[i]);
   }
+  TakeTodayIfWanted();
 
   if (IsValidDate(Settings.Year, Settings.Month, Settings.Day) == 0) {
     FatalError("\ninvalid date:\n day=%d\n month=%d\n year=%d", Settings.Day,
