@@ -125,17 +125,6 @@ std::vector<Entry> StoredEntries() {
   return out;
 }
 
-void FreeStoredTexts() {
-  if (ListFirst(EventList) == 0) {
-    return;
-  }
-  do {
-    EventRecord record;
-    ListGet(EventList, &record);
-    std::free(record.text);
-  } while (ListNext(EventList) == 1);
-}
-
 }  // namespace
 }  // namespace orvo::fuzzing
 

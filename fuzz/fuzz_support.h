@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/settings.h"
+#include "events/database.h"
+#include "lls/lls.h"
+
 namespace orvo::fuzzing {
 
 // Stops the run with a message libFuzzer shows beside the input; abort() is
@@ -25,6 +29,18 @@ inline void Check(bool condition, const char* what) {
   if (!condition) {
     Fail(what);
   }
+}
+
+// Frees the text of every record of EventList, as the program does at exit.
+inline void FreeStoredTexts() {
+  if (ListFirst(EventList) == 0) {
+    return;
+  }
+  do {
+    EventRecord record;
+    ListGet(EventList, &record);
+    std::free(record.text);
+  } while (ListNext(EventList) == 1);
 }
 
 // A directory made on first use (under TMPDIR, else /tmp) and removed with

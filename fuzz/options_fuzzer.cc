@@ -196,17 +196,6 @@ void CheckScreenInChild(const std::string& arg, Ending ending) {
   Check(out.rfind(start, 0) == 0, "the wrong screen");
 }
 
-void FreeStoredTexts() {
-  if (ListFirst(EventList) == 0) {
-    return;
-  }
-  do {
-    EventRecord record;
-    ListGet(EventList, &record);
-    std::free(record.text);
-  } while (ListNext(EventList) == 1);
-}
-
 }  // namespace
 }  // namespace orvo::fuzzing
 
