@@ -14,18 +14,6 @@
 #include "events/line_reader.h"
 #include "lls/lls.h"
 
-#if defined(__unix__) || defined(__APPLE__)
-#define ORVO_MAP_FILES 1
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#else
-#define ORVO_MAP_FILES 0
-#endif
-
 namespace orvo {
 
 namespace {
@@ -33,15 +21,10 @@ namespace {
 // What is read at once where a file is not mapped; small files (the usual
 // library) are read in one call.
 constexpr std::size_t kReadBlockSize = std::size_t{64} << 10;
-#if ORVO_MAP_FILES
+// Files from a read block on are looked at through mapped windows of this
+// size, one at a time: the memory in use is one window, whatever the size of
+// the file.
 constexpr std::uint64_t kMapWindow = std::uint64_t{2} << 20;
-#if defined(MAP_POPULATE)
-// The whole window's pages at once, rather than a fault for every few.
-constexpr int kMapPopulate = MAP_POPULATE;
-#else
-constexpr int kMapPopulate = 0;
-#endif
-#endif
 // What a list node of List storage asks for: its link and one record.
 constexpr std::size_t kNodeBytes = sizeof(void*) + sizeof(EventRecord);
 
@@ -166,66 +149,42 @@ void FeedByReading(LineSiever& siever, std::span<char> block, Read read) {
   }
 }
 
-#if ORVO_MAP_FILES
 // Sieves a file of at least a block through windows of it mapped into
 // memory, so that its bytes are looked at where the page cache holds them
 // instead of being copied out first. The windows are 2 MiB at multiples of
-// 2 MiB, where the kernel can map the large pages it may keep the file in,
-// and each goes before the next comes: the memory in use is one window,
-// whatever the size of the file. False, with nothing handed out, when the
-// file is not worth mapping or cannot be opened a second time.
-bool SieveMapped(const char* path, LineSiever& siever, std::span<char> block) {
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+// 2 MiB, where the kernel can map the large pages it may keep the file in.
+// False, with nothing handed out, when the file is not worth mapping or the
+// platform maps none; where a window cannot be had (a writer has cut the
+// file), the rest is read.
+bool SieveMapped(ReadOnlyFile& file, LineSiever& siever,
+                 std::span<char> block) {
+  const std::uint64_t size = file.Size();
+  if (size < block.size()) {
     return false;
   }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      info.st_size < static_cast<off_t>(block.size())) {
-    close(fd);
-    return false;
-  }
-  const auto size = static_cast<std::uint64_t>(info.st_size);
   std::uint64_t offset = 0;
   while (offset < size) {
     const std::size_t length = static_cast<std::size_t>(
         size - offset < kMapWindow ? size - offset : kMapWindow);
-    void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | kMapPopulate, fd,
-                     static_cast<off_t>(offset));
-    if (map == MAP_FAILED) {
+    const char* view = file.Map(offset, length);
+    if (view == nullptr) {
       break;
     }
-    // Pages that a writer has cut off the file would fault when touched:
-    // what is left of it is read instead.
-    struct stat now;
-    if (fstat(fd, &now) != 0 ||
-        static_cast<std::uint64_t>(now.st_size) < offset + length) {
-      munmap(map, length);
-      break;
-    }
-    siever.Feed(std::span<const char>(static_cast<const char*>(map), length),
-                offset + length == size);
-    munmap(map, length);
+    siever.Feed(std::span<const char>(view, length), offset + length == size);
+    ReadOnlyFile::Unmap(view, length);
     offset += length;
   }
+  if (offset == 0) {
+    return false;
+  }
   if (offset < size) {
+    const bool placed = file.SeekTo(offset);
     FeedByReading(siever, block, [&](char* buffer, std::size_t wanted) {
-      for (;;) {
-        const ssize_t n = pread(fd, buffer, wanted, static_cast<off_t>(offset));
-        if (n >= 0) {
-          offset += static_cast<std::uint64_t>(n);
-          return static_cast<std::size_t>(n);
-        }
-        if (errno != EINTR) {
-          return std::size_t{0};
-        }
-      }
+      return placed ? file.Read(buffer, wanted) : std::size_t{0};
     });
   }
-  close(fd);
   return true;
 }
-#endif
 
 // Set while the entry that a continuation line would extend is not whole in
 // EventList: its first line, or one of its continuations, could not be
@@ -290,11 +249,9 @@ void SearchDatabase(const char* path) {
   }
   LineSiever siever(sieve, &JudgeLine, nullptr);
   char block[kReadBlockSize];
-#if ORVO_MAP_FILES
-  if (SieveMapped(path, siever, block)) {
+  if (SieveMapped(file, siever, block)) {
     return;
   }
-#endif
   FeedByReading(siever, block, [&file](char* buffer, std::size_t wanted) {
     return file.Read(buffer, wanted);
   });

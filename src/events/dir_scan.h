@@ -70,6 +70,19 @@ class ReadOnlyFile {
   // Reads up to size bytes into buffer; 0 at the end of the file and on a
   // read error.
   std::size_t Read(char* buffer, std::size_t size);
+  // The size of the file now; 0 when it cannot be told.
+  std::uint64_t Size() const;
+  // Makes the next Read start at offset; false when it cannot.
+  bool SeekTo(std::uint64_t offset);
+
+  // A view of length bytes of the file from offset (a multiple of 2 MiB),
+  // looked at where the page cache holds them instead of being copied out;
+  // the reading position does not move. Null where the platform maps no
+  // files, when the mapping fails, and when the file no longer reaches
+  // offset + length: a writer has cut it, and touching the pages cut off
+  // would fault. Each view is given back with Unmap.
+  const char* Map(std::uint64_t offset, std::size_t length);
+  static void Unmap(const char* view, std::size_t length);
 
  private:
   std::intptr_t handle_ = -1;

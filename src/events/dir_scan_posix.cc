@@ -2,6 +2,7 @@
 // here since readdir delivers every entry; and files opened with open(2).
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +120,47 @@ std::size_t ReadOnlyFile::Read(char* buffer, std::size_t size) {
       return 0;
     }
   }
+}
+
+std::uint64_t ReadOnlyFile::Size() const {
+  struct stat info;
+  if (handle_ < 0 || fstat(static_cast<int>(handle_), &info) != 0 ||
+      info.st_size < 0) {
+    return 0;
+  }
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool ReadOnlyFile::SeekTo(std::uint64_t offset) {
+  return handle_ >= 0 &&
+         lseek(static_cast<int>(handle_), static_cast<off_t>(offset),
+               SEEK_SET) == static_cast<off_t>(offset);
+}
+
+const char* ReadOnlyFile::Map(std::uint64_t offset, std::size_t length) {
+  if (handle_ < 0 || length == 0) {
+    return nullptr;
+  }
+#if defined(MAP_POPULATE)
+  // The whole window's pages at once, rather than a fault for every few.
+  constexpr int kPopulate = MAP_POPULATE;
+#else
+  constexpr int kPopulate = 0;
+#endif
+  void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | kPopulate,
+                    static_cast<int>(handle_), static_cast<off_t>(offset));
+  if (view == MAP_FAILED) {
+    return nullptr;
+  }
+  if (Size() < offset + length) {
+    munmap(view, length);
+    return nullptr;
+  }
+  return static_cast<const char*>(view);
+}
+
+void ReadOnlyFile::Unmap(const char* view, std::size_t length) {
+  munmap(const_cast<char*>(view), length);
 }
 
 }  // namespace orvo

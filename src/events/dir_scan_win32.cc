@@ -126,4 +126,30 @@ std::size_t ReadOnlyFile::Read(char* buffer, std::size_t size) {
   return got;
 }
 
+std::uint64_t ReadOnlyFile::Size() const {
+  LARGE_INTEGER size;
+  if (handle_ == -1 ||
+      GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size) == 0 ||
+      size.QuadPart < 0) {
+    return 0;
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool ReadOnlyFile::SeekTo(std::uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return handle_ != -1 && SetFilePointerEx(reinterpret_cast<HANDLE>(handle_),
+                                           to, nullptr, FILE_BEGIN) != 0;
+}
+
+// Files are read, not mapped, here: the reading is quick enough for the
+// libraries a console user keeps.
+const char* ReadOnlyFile::Map(std::uint64_t /*offset*/,
+                              std::size_t /*length*/) {
+  return nullptr;
+}
+
+void ReadOnlyFile::Unmap(const char* /*view*/, std::size_t /*length*/) {}
+
 }  // namespace orvo
