@@ -54,6 +54,18 @@ def read(path, default=None):
         return default
 
 
+def apply_env(env, data):
+    """Adds the NAME=VALUE lines of a case's env file; a bare NAME removes it."""
+    for line in data.decode().splitlines():
+        if not line:
+            continue
+        if "=" in line:
+            key, value = line.split("=", 1)
+            env[key] = value
+        else:
+            env.pop(line, None)
+
+
 def parse_args_file(data, substitutions):
     if not data:
         return []
@@ -81,15 +93,7 @@ def run_case(orvo, case_dir, update, wrapper):
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
                 env[key] = os.environ[key]
-        env_data = read(os.path.join(case_dir, "env"), b"").decode()
-        for line in env_data.splitlines():
-            if not line:
-                continue
-            if "=" in line:
-                key, value = line.split("=", 1)
-                env[key] = value
-            else:
-                env.pop(line, None)
+        apply_env(env, read(os.path.join(case_dir, "env"), b""))
         setup = os.path.join(case_dir, "setup")
         if os.path.exists(setup):
             subprocess.run(["sh", setup], cwd=tmp, check=True,

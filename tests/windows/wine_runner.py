@@ -40,6 +40,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.dirname(HERE))
 import golden_runner  # noqa: E402
+from golden_runner import apply_env, read  # noqa: E402
 
 DRIVE_LETTER = "q:"
 
@@ -63,14 +64,6 @@ WINDOWS_MASKS = [
     (re.compile(rb"Compiled on [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} at [0-9]{2}:[0-9]{2}:[0-9]{2} "),
      rb"Compiled on @BUILD-DATE@ at @BUILD-TIME@ "),
 ]
-
-
-def read(path, default=None):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return default
 
 
 def drop_wine_noise(data):
@@ -143,17 +136,6 @@ class Wine:
                 self.server.terminate()
                 self.server.wait(timeout=30)
             self.server = None
-
-
-def apply_env(env, data):
-    for line in data.decode().splitlines():
-        if not line:
-            continue
-        if "=" in line:
-            key, value = line.split("=", 1)
-            env[key] = value
-        else:
-            env.pop(line, None)
 
 
 def run_orvo(wine, orvo, args, cwd, env_data):
