@@ -1,12 +1,14 @@
 #include "driver/options.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "dates/gregorian.h"
 #include "driver/screens.h"
 #include "driver/settings.h"
 #include "driver/today.h"
 #include "events/discovery.h"
+#include "events/entry_fields.h"
 
 namespace orvo {
 namespace {
@@ -59,18 +61,23 @@ void SetLibraryFlags(char letter, bool on) {
 // Day from the first two characters, month from the next two when given,
 // year from the fifth character on (at most seven) when there are seven or
 // more. A field not given keeps its value; nothing is validated here.
+// The fields of a forced date are read by the rule of a database line.
+std::int32_t ReadDateField(std::string_view field) {
+  return ReadField(field.data(), field.size());
+}
+
 void ForceDate(std::string_view text) {
   if (text.size() >= 7) {
     TodayNoLongerWanted();  // all three fields are replaced
   } else {
     TakeTodayIfWanted();  // the fields not given keep today's values
   }
-  Settings.Day = ReadNumberField(text.substr(0, 2));
+  Settings.Day = ReadDateField(text.substr(0, 2));
   if (text.size() >= 4) {
-    Settings.Month = ReadNumberField(text.substr(2, 2));
+    Settings.Month = ReadDateField(text.substr(2, 2));
   }
   if (text.size() >= 7) {
-    Settings.Year = ReadNumberField(text.substr(4, 7));
+    Settings.Year = ReadDateField(text.substr(4, 7));
   }
 }
 
@@ -81,24 +88,6 @@ void SearchLibraryNow(const char* directory) {
 }
 
 }  // namespace
-
-std::int32_t ReadNumberField(std::string_view field) {
-  std::size_t i = 0;
-  while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-    negative = field[i] == '-';
-    ++i;
-  }
-  // Seven digits at most reach here (the year field), so the value fits.
-  std::int32_t value = 0;
-  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-    value = value * 10 + (field[i] - '0');
-  }
-  return negative ? -value : value;
-}
 
 void ApplyOption(const char* argument) {
   const std::size_t length = strnlen(argument, kMaxArgumentLength + 1);

@@ -5,8 +5,6 @@
 #define ORVO_DRIVER_OPTIONS_H_
 
 #include <cstddef>
-#include <cstdint>
-#include <string_view>
 
 namespace orvo {
 
@@ -16,11 +14,6 @@ namespace orvo {
 inline constexpr std::size_t kMaxArgumentLength = 99;
 
 void ApplyOption(const char* argument);
-
-// Reads a decimal field from at most the given characters: blanks and tabs
-// skipped, an optional sign, then digits up to the first other character;
-// no digits read as 0.
-std::int32_t ReadNumberField(std::string_view field);
 
 }  // namespace orvo
 

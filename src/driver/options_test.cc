@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver/settings.h"
 #include "driver/settings_testing.h"
 #include "driver/today.h"
+#include "events/entry_fields.h"
 
 namespace orvo {
 namespace {
@@ -149,7 +151,8 @@ TEST_F(OptionsTest, ForcedDateFields) {
   }
 }
 
-TEST(ReadNumberFieldTest, Fields) {
+// The command line reads its date fields by the database field rule.
+TEST(ReadFieldTest, ForcedDateFields) {
   const struct {
     const char* text;
     std::int32_t value;
@@ -160,7 +163,7 @@ TEST(ReadNumberFieldTest, Fields) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(ReadNumberField(c.text), c.value);
+    EXPECT_EQ(ReadField(c.text, std::strlen(c.text)), c.value);
   }
 }
 

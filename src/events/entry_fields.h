@@ -30,8 +30,9 @@ inline constexpr char kContinuationMarker = 'C';
 
 // Reads a number from the width characters at p and from nothing beyond:
 // blanks and tabs at the front, an optional sign, then digits up to the first
-// other character. No digits read as 0. Fields are at most 4 characters wide,
-// so the value cannot overflow.
+// other character. No digits read as 0. The same rule reads the fields of a
+// forced date on the command line. Fields are at most 9 characters wide (a
+// database's are 4, the forced year 7), so the value cannot overflow.
 constexpr std::int32_t ReadField(const char* p, std::size_t width) {
   std::size_t i = 0;
   while (i < width && (p[i] == ' ' || p[i] == '\t')) {
