@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "driver/options.h"
+#include "driver/today.h"
 #include "driver/settings.h"
 #include "driver/settings_testing.h"
 #include "events/database.h"
@@ -231,6 +232,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   ListInit(2);
   EventList = ListCreate(static_cast<std::int32_t>(sizeof(EventRecord)));
   Model model;
+  // The model's "today" stands in for the clock's.
+  TodayNoLongerWanted();
   Settings.Day = model.Day;
   Settings.Month = model.Month;
   Settings.Year = model.Year;
