@@ -13,10 +13,10 @@
 #include <span>
 #include <string>
 
-#include "driver/settings.h"
 #include "events/database.h"
 #include "events/line_reader.h"
 #include "lls/lls.h"
+#include "settings/settings.h"
 
 namespace orvo {
 namespace {

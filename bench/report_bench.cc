@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "events/database.h"
 #include "events/report.h"
 #include "lls/lls.h"
+#include "settings/settings.h"
 
 namespace orvo {
 namespace {

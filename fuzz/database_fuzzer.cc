@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/settings.h"
-#include "driver/settings_testing.h"
 #include "events/database.h"
 #include "fuzz/fuzz_support.h"
 #include "lls/lls.h"
 #include "lls/lls_testing.h"
+#include "settings/settings.h"
+#include "settings/settings_testing.h"
 
 namespace orvo::fuzzing {
 namespace {

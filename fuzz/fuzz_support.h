@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/settings.h"
 #include "events/database.h"
 #include "lls/lls.h"
+#include "settings/settings.h"
 
 namespace orvo::fuzzing {
 

@@ -7,13 +7,9 @@
 #include <cstdint>
 #include <iterator>
 
-namespace orvo {
+#include "dates/names.h"
 
-// Indexed by the Gregorian weekday, 0 = Sunday.
-inline constexpr const char* WeekdayNames[] = {
-    "Sunday",   "Monday", "Tuesday", "Wednesday",
-    "Thursday", "Friday", "Saturday"};
-static_assert(std::size(WeekdayNames) == 7);
+namespace orvo {
 
 inline constexpr const char* EmpireWeekdayNames[] = {
     "Sand Day", "Mud Day",  "Grues Day", "Wands Day",
@@ -21,11 +17,6 @@ inline constexpr const char* EmpireWeekdayNames[] = {
 static_assert(std::size(EmpireWeekdayNames) == 7);
 
 // Indexed by month - 1.
-inline constexpr const char* MonthNames[] = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-static_assert(std::size(MonthNames) == 12);
-
 inline constexpr const char* EmpireMonthNames[] = {
     "Estuary", "Frobuary", "Arch",      "Oracle",  "Mage",      "Jam",
     "Jelly",   "Augur",    "Suspendur", "Ottobur", "Mumberbur", "Dismembur"};

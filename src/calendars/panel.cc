@@ -12,7 +12,7 @@
 #include "calendars/thelemic.h"
 #include "dates/gregorian.h"
 #include "dates/serial_day.h"
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace orvo {
 

@@ -8,8 +8,8 @@
 
 #include "dates/gregorian.h"
 #include "dates/serial_day.h"
-#include "driver/settings.h"
-#include "driver/settings_testing.h"
+#include "settings/settings.h"
+#include "settings/settings_testing.h"
 #include "testing/capture.h"
 
 namespace orvo {

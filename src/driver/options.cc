@@ -5,10 +5,10 @@
 
 #include "dates/gregorian.h"
 #include "driver/screens.h"
-#include "driver/settings.h"
 #include "driver/today.h"
 #include "events/discovery.h"
 #include "events/entry_fields.h"
+#include "settings/settings.h"
 
 namespace orvo {
 namespace {

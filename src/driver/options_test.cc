@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
-#include "driver/settings_testing.h"
 #include "driver/today.h"
 #include "events/entry_fields.h"
+#include "settings/settings.h"
+#include "settings/settings_testing.h"
 
 namespace orvo {
 namespace {

@@ -8,11 +8,11 @@
 #include "dates/serial_day.h"
 #include "driver/options.h"
 #include "driver/screens.h"
-#include "driver/settings.h"
 #include "driver/today.h"
 #include "events/database.h"
 #include "events/report.h"
 #include "lls/lls.h"
+#include "settings/settings.h"
 
 namespace orvo {
 namespace {

@@ -7,7 +7,7 @@
 #include <gnu/libc-version.h>
 #endif
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace orvo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace orvo {
 namespace {

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <span>
 
-#include "driver/settings.h"
 #include "events/dir_scan.h"
 #include "events/entry_fields.h"
 #include "events/line_reader.h"
 #include "lls/lls.h"
+#include "settings/settings.h"
 
 namespace orvo {
 

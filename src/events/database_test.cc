@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/settings.h"
 #include "events/events_testing.h"
 #include "lls/lls.h"
+#include "settings/settings.h"
 #include "testing/alloc_fault.h"
 #include "testing/capture.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "calendars/names.h"
-#include "driver/settings.h"
+#include "dates/names.h"
 #include "events/database.h"
 #include "events/wildcard.h"
+#include "settings/settings.h"
 
 namespace orvo {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "events/events_testing.h"
+#include "settings/settings.h"
 #include "testing/capture.h"
 
 namespace orvo {

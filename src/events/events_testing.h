@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
-#include "driver/settings_testing.h"
 #include "events/database.h"
 #include "lls/lls.h"
 #include "lls/lls_testing.h"
+#include "settings/settings.h"
+#include "settings/settings_testing.h"
 
 namespace orvo::testing {
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
 #include "events/database.h"
 #include "lls/lls.h"
+#include "settings/settings.h"
 
 namespace orvo {
 namespace {

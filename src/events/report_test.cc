@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
-#include "driver/settings_testing.h"
 #include "events/database.h"
 #include "lls/lls.h"
+#include "settings/settings.h"
+#include "settings/settings_testing.h"
 #include "testing/alloc_fault.h"
 #include "testing/capture.h"
 

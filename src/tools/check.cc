@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "calendars/names.h"
 #include "dates/gregorian.h"
+#include "dates/names.h"
 #include "events/dir_scan.h"
 #include "events/discovery.h"
 #include "events/entry_fields.h"

@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "calendars/names.h"
+#include "dates/names.h"
 #include "tools/bsd_import.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "calendars/panel.h"
 #include "dates/gregorian.h"
 #include "dates/serial_day.h"
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -16,9 +16,9 @@
 #include <cstdlib>
 
 #include "driver/run.h"
-#include "driver/settings.h"
 #include "lls/lls.h"
 #include "lls/lls_testing.h"
+#include "settings/settings.h"
 #include "testing/alloc_fault.h"
 
 extern "C" void __real_free(void* block);

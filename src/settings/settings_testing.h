@@ -1,9 +1,9 @@
 // Resets the process-wide records of settings.h to their start values, so
 // each test begins from the state a new run begins from.
-#ifndef ORVO_DRIVER_SETTINGS_TESTING_H_
-#define ORVO_DRIVER_SETTINGS_TESTING_H_
+#ifndef ORVO_SETTINGS_SETTINGS_TESTING_H_
+#define ORVO_SETTINGS_SETTINGS_TESTING_H_
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace orvo {
 
@@ -15,4 +15,4 @@ inline void ResetSettingsForTesting() {
 
 }  // namespace orvo
 
-#endif  // ORVO_DRIVER_SETTINGS_TESTING_H_
+#endif  // ORVO_SETTINGS_SETTINGS_TESTING_H_

@@ -4,8 +4,8 @@
 // error. The driver writes the date fields and the day values; the options
 // write the flags; the library search appends to the event list. One thread,
 // unguarded.
-#ifndef ORVO_DRIVER_SETTINGS_H_
-#define ORVO_DRIVER_SETTINGS_H_
+#ifndef ORVO_SETTINGS_SETTINGS_H_
+#define ORVO_SETTINGS_SETTINGS_H_
 
 #include <cstdint>
 
@@ -63,4 +63,4 @@ void CheckOutputWritten();
 
 }  // namespace orvo
 
-#endif  // ORVO_DRIVER_SETTINGS_H_
+#endif  // ORVO_SETTINGS_SETTINGS_H_
