@@ -28,6 +28,11 @@ constexpr std::uint64_t kMapWindow = std::uint64_t{2} << 20;
 // What a list node of List storage asks for: its link and one record.
 constexpr std::size_t kNodeBytes = sizeof(void*) + sizeof(EventRecord);
 
+// The block a file is read into, one for the whole run: at 64 KiB it does
+// not belong on the stack, which may be small (a tight stack limit, a thread
+// of an embedding program).
+char read_block[kReadBlockSize];
+
 std::int32_t KindOf(char letter) {
   if (letter == kBirthdayLetter && Settings.LibBirthdays) {
     return kBirthdayGroup;
@@ -248,7 +253,7 @@ void SearchDatabase(const char* path) {
     return;  // no line of the file could be stored
   }
   LineSiever siever(sieve, &JudgeLine, nullptr);
-  char block[kReadBlockSize];
+  const std::span<char> block(read_block);
   if (SieveMapped(file, siever, block)) {
     return;
   }

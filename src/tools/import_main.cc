@@ -69,7 +69,8 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes) {
     return false;
   }
   bytes.clear();
-  char buffer[1 << 16];
+  // Off the stack: 64 KiB would not fit a tight stack limit.
+  static char buffer[1 << 16];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
     bytes.append(buffer, n);

@@ -18,6 +18,9 @@ Each case runs orvo on a library built for it and checks the exact outcome:
                    other files with matching lines; with at most 64 open
                    files allowed, every database is read (each closed before
                    the next), exactly the 9,000 entries are printed, sorted.
+  small_stack      a stack limit of 64 KiB: orvo reads a small database and
+                   one large enough to be mapped, orvo-check and orvo-import
+                   (when given) read theirs; none of them needs more stack.
   huge_database    a 1 GiB database of non-matching lines with three matching
                    ones at its start, middle and end, and a 1 GiB sparse file
                    (all NUL bytes): the three entries, nothing else; the peak
@@ -41,6 +44,7 @@ ARGS = ["-C", "-F20071999"]  # no panel: the report alone; 20 July 1999
 
 
 PEAK_RSS = None  # the peak_rss helper, when given
+TOOLS = {}  # "check", "import": the companion programs, when given
 
 
 def run(orvo, lib, extra=(), limits=None, timeout=120):
@@ -149,6 +153,47 @@ def case_many_files(orvo, lib):
     print("many_files: 10,000 entries, 9,000 read, %.2f s" % seconds)
 
 
+def small_stack():
+    resource.setrlimit(resource.RLIMIT_STACK, (64 << 10, 64 << 10))
+
+
+def run_tool(command, cwd):
+    """(status, stdout, stderr) of a companion program under a 64 KiB stack."""
+    result = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            preexec_fn=small_stack, timeout=60,
+                            env={"PATH": "/usr/bin:/bin", "TZ": "UTC", "LC_ALL": "C",
+                                 **{k: v for k, v in os.environ.items()
+                                    if k.endswith("SAN_OPTIONS")}})
+    return result.returncode, result.stdout, result.stderr
+
+
+def case_small_stack(orvo, lib):
+    with open(os.path.join(lib, "SMALL.ALL"), "w") as f:
+        f.write("S07201999 from the small file\n")
+    with open(os.path.join(lib, "LARGE.ALL"), "w") as f:
+        f.write("S07211999 a line for another day\n" * 8192)
+        f.write("S07201999 from the large file\n")
+    status, out, err, _, _ = run(orvo, lib, limits=small_stack)
+    expect(status == 0 and err == b"", "orvo: status %d, standard error %r" % (status, err[:300]))
+    entries = sorted(line for line in out.split(b"\n") if line.startswith(b"In "))
+    expect(entries == [b"In 1999 from the large file ", b"In 1999 from the small file "],
+           "orvo: entries %r" % entries)
+    if "check" in TOOLS:
+        status, out, err = run_tool([TOOLS["check"], lib], lib)
+        expect(status in (0, 1) and err == b"" and b"2 files" in out,
+               "orvo-check: status %d, %r %r" % (status, out[-300:], err[:300]))
+    if "import" in TOOLS:
+        source = os.path.join(lib, "calendar.test")
+        with open(source, "w") as f:
+            f.write("07/20\tfrom a calendar file\n" * 4096)
+        out_dir = os.path.join(lib, "imported")
+        os.mkdir(out_dir)
+        status, out, err = run_tool([TOOLS["import"], "-o", out_dir, source], lib)
+        expect(status == 0 and os.listdir(out_dir),
+               "orvo-import: status %d, %r %r" % (status, out[-300:], err[:300]))
+
+
 def scratch_for(size):
     for place in ("/dev/shm", None):
         if place and os.path.isdir(place) and os.access(place, os.W_OK) and \
@@ -225,11 +270,16 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--orvo", required=True)
     parser.add_argument("--peak-rss", help="the peak_rss helper (memory bounds are checked)")
+    parser.add_argument("--check", help="orvo-check, for the cases that run it too")
+    parser.add_argument("--import", dest="import_", help="orvo-import, likewise")
     parser.add_argument("cases", nargs="*", help="default: all of %s" % ", ".join(CASES))
     options = parser.parse_args()
     orvo = os.path.abspath(options.orvo)
     global PEAK_RSS
     PEAK_RSS = os.path.abspath(options.peak_rss) if options.peak_rss else None
+    for name, path in (("check", options.check), ("import", options.import_)):
+        if path:
+            TOOLS[name] = os.path.abspath(path)
     failed = 0
     for name in options.cases or CASES:
         with tempfile.TemporaryDirectory(prefix="orvo-hostile-") as lib:
