@@ -1,5 +1,6 @@
 #include "calendars/jusanotoron.h"
 
+#include "calendars/era.h"
 #include "dates/gregorian.h"
 
 namespace orvo {
@@ -13,15 +14,18 @@ constexpr std::int32_t kFirstDayOfYear = 148;
 void JusanotoronDate(std::int32_t year, std::int32_t day_of_year,
                      std::int32_t& jusanotoron_year, std::int32_t& day_number) {
   // Years reach here from the clock or from -F's seven characters
-  // (-999999 .. 9999999), far from the ends of int32.
+  // (-999999 .. 9999999), far from the ends of int32. The year number is an
+  // offset from the astronomical year (1 BC is 0), so it changes on day 148
+  // only, also between 1 BC and AD 1; the leap year stays the Gregorian one.
+  const std::int32_t astronomical = AstronomicalYear(year);
   if (day_of_year >= kFirstDayOfYear && day_of_year <= 366) {
-    jusanotoron_year = year + 585;
+    jusanotoron_year = astronomical + 585;
     day_number = day_of_year - (kFirstDayOfYear - 1);
   } else {
     // Counts down towards day 147 from the length of this Gregorian year;
     // it does not go on from the count of the year before, so 31 December
     // and day 147 of a following common year are both day 218.
-    jusanotoron_year = year + 584;
+    jusanotoron_year = astronomical + 584;
     day_number = (IsLeapYear(year) != 0 ? 366 : 365) - day_of_year;
   }
 }

@@ -11,7 +11,8 @@
 namespace orvo {
 
 // day_of_year is 1..366. From day 148 the day number runs up from 1; before
-// it, it is the length of the current Gregorian year minus day_of_year.
+// it, it is the length of the current Gregorian year minus day_of_year. The
+// year is counted from the astronomical year, in which 1 BC is year 0.
 void JusanotoronDate(std::int32_t year, std::int32_t day_of_year,
                      std::int32_t& jusanotoron_year, std::int32_t& day_number);
 

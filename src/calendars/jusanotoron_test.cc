@@ -26,8 +26,20 @@ TEST(JusanotoronDateTest, Table) {
       {"1 January 2000", 2000, 1, 2584, 365},
       {"26 May 2000, day 147", 2000, 147, 2584, 219},
       {"31 December 2000", 2000, 366, 2585, 219},
-      // 2^32 - 1000 is divisible by 4 and not by 100: a leap year.
-      {"1 January of -1000", -1000, 1, -416, 365},
+      // 2^32 - 1000 is divisible by 4 and not by 100: a leap year. The
+      // year is counted from the astronomical year -999.
+      {"1 January of -1000", -1000, 1, -415, 365},
+      // Through 1 BC (astronomical year 0) the year changes on day 148 only.
+      {"day 147 of 2 BC", -2, 147, 583, 218},
+      {"day 148 of 2 BC", -2, 148, 584, 1},
+      {"1 January 1 BC", -1, 1, 584, 364},
+      {"day 147 of 1 BC", -1, 147, 584, 218},
+      {"day 148 of 1 BC", -1, 148, 585, 1},
+      {"31 December 1 BC", -1, 365, 585, 218},
+      {"1 January AD 1", 1, 1, 585, 364},
+      {"day 147 of AD 1", 1, 147, 585, 218},
+      {"day 148 of AD 1", 1, 148, 586, 1},
+      {"1 January AD 2", 2, 1, 586, 364},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

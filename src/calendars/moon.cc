@@ -1,5 +1,7 @@
 #include "calendars/moon.h"
 
+#include "calendars/era.h"
+
 namespace orvo {
 
 namespace {
@@ -24,7 +26,7 @@ std::int32_t MoonEpact(std::int32_t year) {
   // and with floored quotient and remainder the 19-year cycle and the
   // century terms run on backwards without a break: 1 BC comes out 11 below
   // AD 1, as any year of a cycle does against the next one.
-  const std::int32_t y = year < 0 ? year + 1 : year;
+  const std::int32_t y = AstronomicalYear(year);
   const std::int32_t g = FloorMod(y, 19);       // [0, 18], place in the cycle
   const std::int32_t k = FloorDiv(y, 100) + 1;  // century: 20 for 1900..1999
   // |k| stays below 2^25, so 8 * k cannot overflow.

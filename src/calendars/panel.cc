@@ -5,6 +5,7 @@
 #include <span>
 
 #include "calendars/discordian.h"
+#include "calendars/era.h"
 #include "calendars/goddess.h"
 #include "calendars/jusanotoron.h"
 #include "calendars/moon.h"
@@ -47,10 +48,16 @@ bool IsStTibsDay() { return Settings.DayOfYear == 60 && Settings.Month == 2; }
 // Years come from the clock or from -F's seven characters, -999999 ..
 // 9999999, so the year sums of these lines stay far inside int32.
 
+// The Discordian, Illuminati and Great Empire years are offsets from the
+// astronomical year, so that they run on through 1 BC without a gap: 1 BC is
+// yC 1166, AL 4000 and 1027 years from 1027, and AD 1 the next of each.
+std::int32_t DiscordianYear() { return AstronomicalYear(Settings.Year) + 1166; }
+std::int32_t IlluminatiYear() { return AstronomicalYear(Settings.Year) + 4000; }
+
 void PrintDiscordian() {
   PrintLabel("Discordian:");
   if (IsStTibsDay()) {
-    std::printf("St. Tib's Day, yC %i\n", Settings.Year + 1166);
+    std::printf("St. Tib's Day, yC %i\n", DiscordianYear());
     return;
   }
   const std::int32_t n = Settings.DayOfYear;
@@ -58,7 +65,7 @@ void PrintDiscordian() {
   std::printf("%s, %s %i%s, yC %i\n",
               NameAt(DiscordianWeekdayNames, DiscordianWeekday(n)),
               NameAt(DiscordianSeasonNames, DiscordianSeason(n, Settings.Year)),
-              day, OrdinalSuffix(day), Settings.Year + 1166);
+              day, OrdinalSuffix(day), DiscordianYear());
 }
 
 void PrintFrenchRepublican() {
@@ -91,10 +98,12 @@ void PrintGoddessLunar() {
 
 void PrintGreatEmpire() {
   PrintLabel("Great Empire:");
-  // The distance from 1027, without sign: 1000 and 1054 are both 27.
+  // The distance from 1027, without sign: 1000 and 1054 are both 27. Before
+  // Christ from the astronomical year, so 1 BC is 1027 and AD 1 is 1026.
   std::printf("%s, %s %i%s, %i\n", NameAt(EmpireWeekdayNames, Settings.Weekday),
               NameAt(EmpireMonthNames, Settings.Month - 1), Settings.Day,
-              OrdinalSuffix(Settings.Day), std::abs(Settings.Year - 1027));
+              OrdinalSuffix(Settings.Day),
+              std::abs(AstronomicalYear(Settings.Year) - 1027));
 }
 
 void PrintGregorian() {
@@ -112,15 +121,14 @@ void PrintGregorian() {
 void PrintIlluminati() {
   PrintLabel("Illuminati:");
   if (IsStTibsDay()) {
-    std::printf("Heiligefliegendekindersheissetag, AL %i\n",
-                Settings.Year + 4000);
+    std::printf("Heiligefliegendekindersheissetag, AL %i\n", IlluminatiYear());
     return;
   }
   const std::int32_t n = Settings.DayOfYear;
   const std::int32_t day = DiscordianDayOfSeason(n, Settings.Year);
   std::printf("%s %i%s, AL %i\n",
               NameAt(IlluminatiSeasonNames, DiscordianSeason(n, Settings.Year)),
-              day, OrdinalSuffix(day), Settings.Year + 4000);
+              day, OrdinalSuffix(day), IlluminatiYear());
 }
 
 void PrintJulian() {

@@ -152,8 +152,9 @@ TEST_F(PanelTest, SingleLines) {
        "Great Empire:  Frob Day, Jam 1st, 0\n"},
       {"27 years before 1027", 1000, 1, 1, Calendar::kEmpire,
        "Great Empire:  Wands Day, Estuary 1st, 27\n"},
+      // -999 + 584, from the astronomical year -999.
       {"a Jusanotoron year below 0", -1000, 1, 1, Calendar::kJusanotoron,
-       "Jusanotoron:   The Aftermath 72nd,  -P@\n"},
+       "Jusanotoron:   The Aftermath 72nd,  -OY\n"},
       {"a Julian date BC", -44, 3, 15, Calendar::kJulian,
        "Julian:        March 17th, -44 (JDN 1,705,428)\n"},
       // The serial day number is 0 or below: no Julian date, no line.
@@ -175,6 +176,63 @@ TEST_F(PanelTest, SingleLines) {
     ForceDate(c.year, c.month, c.day);
     ShowOnly(c.calendar);
     EXPECT_EQ(Panel(), std::string("\n") + c.line);
+  }
+}
+
+// The year after the last ", " of the one line shown.
+std::string YearOfLine(const std::string& panel) {
+  const std::size_t comma = panel.rfind(", ");
+  if (comma == std::string::npos || panel.back() != '\n') {
+    return "no year in: " + panel;
+  }
+  return panel.substr(comma + 2, panel.size() - comma - 3);
+}
+
+// The lines whose year is an offset from the Gregorian year count on through
+// the turn of the era: 1 BC is yC 1166, AL 4000 and 1027 years from 1027, and
+// the Jusanotoron year changes on day 148 only, not on 1 January AD 1.
+TEST_F(PanelTest, YearCountsRunOnThroughOneBC) {
+  const struct {
+    std::int32_t year;
+    std::int32_t month;
+    std::int32_t day;
+    const char* discordian;
+    const char* illuminati;
+    const char* empire;
+    const char* jusanotoron;  // the letter text, its leading space dropped
+  } kCases[] = {
+      {-4, 2, 29, "yC 1163", "AL 3997", "1030", " VI"},  // St. Tib's Day
+      {-2, 1, 1, "yC 1165", "AL 3999", "1028", " VK"},
+      {-2, 5, 27, "yC 1165", "AL 3999", "1028", " VK"},  // day 147
+      {-2, 5, 28, "yC 1165", "AL 3999", "1028", " VL"},  // day 148
+      {-2, 12, 31, "yC 1165", "AL 3999", "1028", " VL"},
+      {-1, 1, 1, "yC 1166", "AL 4000", "1027", " VL"},
+      {-1, 5, 27, "yC 1166", "AL 4000", "1027", " VL"},
+      {-1, 5, 28, "yC 1166", "AL 4000", "1027", " VM"},
+      {-1, 12, 31, "yC 1166", "AL 4000", "1027", " VM"},
+      {1, 1, 1, "yC 1167", "AL 4001", "1026", " VM"},
+      {1, 5, 27, "yC 1167", "AL 4001", "1026", " VM"},
+      {1, 5, 28, "yC 1167", "AL 4001", "1026", " VN"},
+      {1, 12, 31, "yC 1167", "AL 4001", "1026", " VN"},
+      {2, 1, 1, "yC 1168", "AL 4002", "1025", " VN"},
+      {2, 12, 31, "yC 1168", "AL 4002", "1025", " VO"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-"
+                                      << c.day);
+    const struct {
+      Calendar calendar;
+      const char* year;
+    } kLines[] = {{Calendar::kDiscordian, c.discordian},
+                  {Calendar::kIlluminati, c.illuminati},
+                  {Calendar::kEmpire, c.empire},
+                  {Calendar::kJusanotoron, c.jusanotoron}};
+    for (const auto& line : kLines) {
+      ResetSettingsForTesting();
+      ForceDate(c.year, c.month, c.day);
+      ShowOnly(line.calendar);
+      EXPECT_EQ(YearOfLine(Panel()), line.year);
+    }
   }
 }
 
