@@ -52,6 +52,10 @@ TEST(DiscordianTest, LeapYearDaysFollowTheAdjustedNumber) {
     std::int32_t n;
     SeasonDay date;
   } kCases[] = {
+      // n 60 is not moved down. The Discordian lines never ask for it in a
+      // leap year (it is St. Tib's Day), but the Jusanotoron line does: day
+      // number 60 of 2024 (25 July) is Chaos 60, as is 61 (26 July).
+      {59, {0, 59}},  {60, {0, 60}},  {61, {0, 60}},
       {73, {0, 72}},  {146, {1, 72}}, {219, {2, 72}},
       {292, {3, 72}}, {365, {4, 72}}, {366, {4, 73}},
   };

@@ -27,6 +27,10 @@ TEST(MoonEpactTest, Table) {
       {2014, -1},
       {2033, -1},
       {1, 19},  // g 1, century 1: 11 + 8
+      // Exactly 30 stays 30: only a number above 30 is reduced.
+      {2, 30},
+      {21, 30},
+      {-2698, 30},  // astronomical -2697: place 1, century -26
       // Below year 1 the cycle runs on backwards, 1 BC counted as year 0:
       {-1, 8},   // 11 below AD 1
       {-2, 26},  // place 18 of the cycle, like AD 18
@@ -53,6 +57,10 @@ TEST(MoonPhaseTest, Table) {
       {2014, 1, kNew},               // E -1: t 11
       {2014, 16, kFull},             // t 101
       {1999, 365, kWaningCrescent},  // t 155
+      // An epact of 30, kept: t 221 mod 177 = 44. Reduced to 0 it would be
+      // t 41, a waxing crescent.
+      {2, 5, kFirstQuarter},
+      {-2698, 5, kFirstQuarter},  // -F0501-2698
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.year << " day " << c.day_of_year);

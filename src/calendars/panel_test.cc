@@ -155,6 +155,14 @@ TEST_F(PanelTest, SingleLines) {
       // -999 + 584, from the astronomical year -999.
       {"a Jusanotoron year below 0", -1000, 1, 1, Calendar::kJusanotoron,
        "Jusanotoron:   The Aftermath 72nd,  -OY\n"},
+      // Day numbers 60 and 61 of a leap year: 60 is not moved down, so two
+      // days running are Chaos 60.
+      {"Jusanotoron day number 60 of 2024", 2024, 7, 25, Calendar::kJusanotoron,
+       "Jusanotoron:   Chaos 60th,  CVI\n"},
+      {"Jusanotoron day number 61 of 2024", 2024, 7, 26, Calendar::kJusanotoron,
+       "Jusanotoron:   Chaos 60th,  CVI\n"},
+      {"an epact of exactly 30", -2698, 1, 5, Calendar::kMoon,
+       "Moon:          first quarter\n"},
       {"a Julian date BC", -44, 3, 15, Calendar::kJulian,
        "Julian:        March 17th, -44 (JDN 1,705,428)\n"},
       // The serial day number is 0 or below: no Julian date, no line.
