@@ -1,0 +1,107 @@
+#include "text/utf8.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text/visible.h"
+
+namespace orvo {
+namespace {
+
+constexpr bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
+
+}  // namespace
+
+Utf8Char DecodeUtf8(const char* p, std::size_t n) {
+  const auto lead = static_cast<unsigned char>(p[0]);
+  Utf8Char result;
+  result.code_point = lead;
+  if (lead < 0x80u) {
+    return result;
+  }
+  std::size_t needed = 0;
+  char32_t value = 0;
+  if (lead >= 0xC0u && lead < 0xE0u) {
+    needed = 1;
+    value = lead & 0x1Fu;
+  } else if (lead >= 0xE0u && lead < 0xF0u) {
+    needed = 2;
+    value = lead & 0x0Fu;
+  } else if (lead >= 0xF0u && lead < 0xF8u) {
+    needed = 3;
+    value = lead & 0x07u;
+  } else {
+    result.fault = Utf8Fault::kStrayByte;  // a continuation byte, or 0xF8+
+    return result;
+  }
+  std::size_t have = 0;
+  while (have < needed && 1 + have < n &&
+         IsContinuation(static_cast<unsigned char>(p[1 + have]))) {
+    value = (value << 6) | (static_cast<unsigned char>(p[1 + have]) & 0x3Fu);
+    ++have;
+  }
+  if (have < needed) {
+    // A lone lead byte is most likely a character of a one-byte encoding
+    // (é in Latin-1 is 0xE9); one with some of its continuation bytes is a
+    // sequence cut short.
+    result.fault = have == 0 ? Utf8Fault::kStrayByte : Utf8Fault::kCutOff;
+    result.length = 1 + have;
+    return result;
+  }
+  result.length = 1 + needed;
+  constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (value < kLeast[needed]) {
+    result.fault = Utf8Fault::kOverlong;
+  } else if (value >= 0xD800 && value <= 0xDFFF) {
+    result.fault = Utf8Fault::kSurrogate;
+  } else if (value > 0x10FFFF) {
+    result.fault = Utf8Fault::kBeyondUnicode;
+  } else {
+    result.code_point = value;
+  }
+  return result;
+}
+
+const char* Utf8FaultName(Utf8Fault fault) {
+  switch (fault) {
+    case Utf8Fault::kNone:
+      return "valid UTF-8";
+    case Utf8Fault::kStrayByte:
+      return "not UTF-8";
+    case Utf8Fault::kCutOff:
+      return "a UTF-8 sequence cut short";
+    case Utf8Fault::kOverlong:
+      return "an overlong UTF-8 form";
+    case Utf8Fault::kSurrogate:
+      return "a UTF-16 surrogate in UTF-8";
+    case Utf8Fault::kBeyondUnicode:
+      return "UTF-8 beyond U+10FFFF";
+  }
+  return "not UTF-8";
+}
+
+TextChar MeasureTextChar(const char* p, std::size_t n, bool shown) {
+  const auto first = static_cast<unsigned char>(p[0]);
+  if (first < 0x80u || TextColumnsAreBytes()) {
+    // TAB and LF of a text are shown as they are.
+    if (!shown || first == '\t' || first == '\n') {
+      return {1, 1};
+    }
+    const std::size_t escape = EscapeColumns(p, 1);
+    return {1, escape != 0 ? escape : 1};
+  }
+  const Utf8Char c = DecodeUtf8(p, n);
+  if (c.fault != Utf8Fault::kNone) {
+    const std::size_t escape = shown ? EscapeColumns(p, 1) : 0;
+    return {1, escape != 0 ? escape : 1};
+  }
+  if (shown) {
+    const std::size_t escape = EscapeColumns(p, c.length);
+    if (escape != 0) {
+      return {c.length, escape};
+    }
+  }
+  return {c.length, CodePointColumns(c.code_point)};
+}
+
+}  // namespace orvo

@@ -1,0 +1,64 @@
+// UTF-8 characters of a text and the columns they take on a display.
+// Texts are bytes: a valid UTF-8 sequence is one character, and every byte
+// that is not part of one is a character of its own, one column wide, so
+// that text in another encoding is shown and measured byte by byte.
+#ifndef ORVO_TEXT_UTF8_H_
+#define ORVO_TEXT_UTF8_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvo {
+
+// What is wrong with the bytes at a position that hold no UTF-8 character.
+enum class Utf8Fault : std::uint8_t {
+  kNone,
+  kStrayByte,      // a byte of 0x80..0xFF that starts no sequence here
+                   // (Latin-1 text, a lone continuation byte, 0xF8..0xFF)
+  kCutOff,         // a lead byte followed by too few continuation bytes
+  kOverlong,       // a longer form than the character needs
+  kSurrogate,      // U+D800..U+DFFF, which UTF-8 does not encode
+  kBeyondUnicode,  // above U+10FFFF
+};
+
+struct Utf8Char {
+  std::size_t length = 1;  // bytes the character or the fault takes
+  char32_t code_point = 0;  // the character; for a fault, its first byte
+  Utf8Fault fault = Utf8Fault::kNone;
+};
+
+// The character that starts at p, of the n >= 1 bytes there. A fault takes
+// its lead byte with the continuation bytes that belong to it, so that a
+// reader who reports each fault reports each bad sequence once; a byte that
+// starts no sequence (nor a cut-off one) is taken alone.
+Utf8Char DecodeUtf8(const char* p, std::size_t n);
+
+// A short English description of a fault ("not UTF-8", ...), for messages.
+const char* Utf8FaultName(Utf8Fault fault);
+
+// A character of a text as it is laid out: the bytes it takes and the
+// columns it fills.
+struct TextChar {
+  std::size_t bytes;
+  std::size_t columns;
+};
+
+// The character at p, of the n >= 1 bytes there. ASCII bytes take one
+// column each; a valid UTF-8 sequence takes its character's display width
+// (0 for a combining mark, 2 for a wide East Asian character, else 1; a
+// C1 control 1); any other byte is a character of one column. Where
+// `shown` is true, a control character takes the columns of its visible
+// escape (see visible.h). On Windows every byte is a character of one
+// column (its escape's columns where shown).
+TextChar MeasureTextChar(const char* p, std::size_t n, bool shown);
+
+// The display width of one code point, as MeasureTextChar counts it for a
+// valid sequence.
+std::size_t CodePointColumns(char32_t code_point);
+
+// True where MeasureTextChar counts bytes (the Windows build).
+bool TextColumnsAreBytes();
+
+}  // namespace orvo
+
+#endif  // ORVO_TEXT_UTF8_H_
