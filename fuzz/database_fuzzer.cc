@@ -23,6 +23,7 @@
 namespace orvo::fuzzing {
 namespace {
 
+constexpr std::int32_t kYear = 1999;
 constexpr std::int32_t kMonth = 7;
 constexpr std::int32_t kDay = 20;
 constexpr std::int32_t kWeekday = 3;
@@ -162,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   ResetListsForTesting();
   ListInit(2);
   EventList = ListCreate(static_cast<std::int32_t>(sizeof(EventRecord)));
+  Settings.Year = kYear;
   Settings.Month = kMonth;
   Settings.Day = kDay;
   Settings.Weekday = kWeekday;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 
+#include "dates/gregorian.h"
 #include "events/dir_scan.h"
 #include "events/entry_fields.h"
 #include "events/line_reader.h"
@@ -245,6 +246,12 @@ void SearchDatabase(const char* path) {
   ReadOnlyFile file;
   if (!file.Open(path)) {
     FatalError("unable to open %s for reading\n", path);
+  }
+  // An entry falls only on a date that exists: with day 0 or 31 February in
+  // force (a forced date that a later option may still mend) nothing is
+  // stored, and the file need not be read.
+  if (IsValidDate(Settings.Year, Settings.Month, Settings.Day) == 0) {
+    return;
   }
   const LineSieve sieve{SieveForField(Settings.Month),
                         SieveForField(Settings.Day)};

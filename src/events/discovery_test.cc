@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "events/events_testing.h"
@@ -176,6 +177,28 @@ class SearchLibraryTest : public EventsTest {
     return names;
   }
 
+  // The names in the debug lines of a search, in sorted order.
+  static std::vector<std::string> FilesSearched(const std::string& debug) {
+    static constexpr std::string_view kHead = "debug: searching database ";
+    static constexpr std::string_view kTail = "...";
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    while (at < debug.size()) {
+      const std::size_t end = debug.find('\n', at);
+      const std::string line = debug.substr(at, end - at);
+      at = end == std::string::npos ? debug.size() : end + 1;
+      if (line.starts_with(kHead) && line.ends_with(kTail)) {
+        const std::string path = line.substr(
+            kHead.size(), line.size() - kHead.size() - kTail.size());
+        names.push_back(path.substr(path.rfind('/') + 1));
+      } else {
+        ADD_FAILURE() << "not a debug line of a search: " << line;
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   TempDir root_;
   const std::string lib_ = root_ / "lib";
 };
@@ -213,8 +236,20 @@ TEST_F(SearchLibraryTest, PicksTheDatabasesOfTheMonth) {
     const std::string out =
         testing::CaptureStdout([&] { SearchLibrary(c.value.c_str()); });
     EXPECT_EQ(out, "");
-    EXPECT_EQ(FilesRead(), c.read);
-    EXPECT_EQ(EventCount, static_cast<std::int32_t>(c.read.size()));
+    const bool valid = c.month >= 1 && c.month <= 12;
+    // With a month that does not exist the files are still searched, as the
+    // debug lines show, but no line of them falls on such a date.
+    EXPECT_EQ(FilesRead(), valid ? c.read : Names{});
+    EXPECT_EQ(EventCount,
+              valid ? static_cast<std::int32_t>(c.read.size()) : 0);
+    EventsTest::TearDown();
+    EventsTest::SetUp();
+    Settings.Day = 20;
+    Settings.Month = c.month;
+    Settings.Debug = 1;
+    const std::string debug =
+        testing::CaptureStdout([&] { SearchLibrary(c.value.c_str()); });
+    EXPECT_EQ(FilesSearched(debug), c.read);
   }
 }
 

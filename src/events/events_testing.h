@@ -105,6 +105,9 @@ class EventsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettingsForTesting();
+    // A search stores only for a date that exists; a leap year makes every
+    // day and month a test picks one, 29 February included.
+    Settings.Year = 2000;
     ResetListsForTesting();
     ListInit(2);
     EventList = ListCreate(sizeof(EventRecord));
