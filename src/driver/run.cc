@@ -91,7 +91,7 @@ int RunOrvo(int argc, char** argv) {
 
   std::printf("\nThat's all for today.\n");
   CheckOutputWritten();
-  return 0;
+  return RunStatus();
 }
 
 }  // namespace orvo

@@ -83,7 +83,7 @@ void ShowUsage() {
       "\n"
       "For further information, see the enclosed documentation.\n");
   CheckOutputWritten();
-  std::exit(0);
+  std::exit(RunStatus());  // 1 when a search before it lost something
 }
 
 void ShowInformation() {
@@ -106,7 +106,7 @@ void ShowInformation() {
       "(1968).\n");
   std::printf("For further information, see the enclosed documentation.\n");
   CheckOutputWritten();
-  std::exit(0);
+  std::exit(RunStatus());  // 1 when a search before it lost something
 }
 
 }  // namespace orvo

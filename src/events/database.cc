@@ -1,6 +1,5 @@
 #include "events/database.h"
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,11 +43,24 @@ std::int32_t KindOf(char letter) {
   return 0;
 }
 
+// The entry is lost: the run goes on, and ends with status 1.
 void ReportMemoryFull(std::size_t bytes) {
   std::fflush(stdout);  // what the run printed so far comes first
-  std::fprintf(stderr, "error: memory full; unable to allocate %i bytes\n",
-               bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes));
+  std::fprintf(stderr, "error: memory full; unable to allocate %zu bytes\n",
+               bytes);
+  RunIncomplete = true;
 }
+
+// The text block of the record stored last, and how much of it is in use, so
+// that a continuation line is added at its end. The block is grown
+// geometrically, so an entry of many continuation lines costs time in
+// proportion to its length, not to its length times its lines.
+struct LastText {
+  const char* text = nullptr;  // null: nothing known about the last record
+  std::size_t length = 0;      // terminator not counted
+  std::size_t capacity = 0;    // bytes of the block
+};
+LastText last_text;
 
 std::int32_t StoreEntry(std::int32_t year, std::int32_t kind,
                         const char* text) {
@@ -69,36 +81,54 @@ std::int32_t StoreEntry(std::int32_t year, std::int32_t kind,
   // whole list.
   ListLast(EventList);
   ++EventCount;
+  last_text = LastText{copy, length, length + 1};
   return 1;
 }
 
-// Replaces the last record (current after ListLast) by one whose text is its
-// own followed by this line's text. The joined record goes in before the old
-// one comes out, so that when List storage has no memory for it the old
-// record is still there, unchanged.
+// Replaces the last record (current after ListLast) in place by one with this
+// line's year and kind and a text that is its own followed by this line's.
+// When no memory can be had the old record stays as it was.
 std::int32_t JoinLastEntry(std::int32_t year, std::int32_t kind,
                            const char* text) {
   EventRecord previous;
   ListGet(EventList, &previous);
-  const std::size_t previous_length = std::strlen(previous.text);
+  std::size_t previous_length = 0;
+  std::size_t capacity = 0;
+  if (previous.text == last_text.text &&
+      previous.text[last_text.length] == '\0') {
+    previous_length = last_text.length;
+    capacity = last_text.capacity;
+  } else {
+    previous_length = std::strlen(previous.text);
+    capacity = previous_length + 1;
+  }
   const std::size_t length = std::strlen(text);
-  const std::size_t bytes = previous_length + length + 2;
-  auto* joined = static_cast<char*>(std::malloc(bytes));
-  if (joined == nullptr) {
-    ReportMemoryFull(bytes);
-    return 0;
+  const std::size_t needed = previous_length + length + 1;
+  char* joined = previous.text;
+  if (needed > capacity) {
+    std::size_t grown =
+        capacity <= SIZE_MAX / 2 && 2 * capacity > needed ? 2 * capacity
+                                                          : needed;
+    joined = static_cast<char*>(std::malloc(grown));
+    if (joined == nullptr && grown > needed) {
+      grown = needed;  // no room to spare: the exact size may still be had
+      joined = static_cast<char*>(std::malloc(grown));
+    }
+    if (joined == nullptr) {
+      ReportMemoryFull(needed);
+      return 0;
+    }
+    std::memcpy(joined, previous.text, previous_length);
+    capacity = grown;
   }
   // No separator: the previous text's own line feed stands between the parts.
-  std::memcpy(joined, previous.text, previous_length);
   std::memcpy(joined + previous_length, text, length + 1);
   const EventRecord record{year, kind, joined};
-  if (ListAppend(EventList, &record) != 0) {
-    std::free(joined);
-    ReportMemoryFull(kNodeBytes);
-    return 0;
+  ListPut(EventList, &record);
+  if (joined != previous.text) {
+    std::free(previous.text);
   }
-  ListDeleteCurrent(EventList);  // the joined record, last, becomes current
-  std::free(previous.text);
+  last_text = LastText{joined, previous_length + length, capacity};
   return 1;
 }
 

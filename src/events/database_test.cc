@@ -401,8 +401,9 @@ TEST_F(DatabaseTest, BinaryBytesStoreExactlyWhatTheLineHolds) {
   EXPECT_EQ(stored[0], (Stored{1969, 1, "\x80\xff\x01\x7f\t\v\f end\n"}));
 }
 
-// The memory-error paths. The first malloc of MatchEventLine is the copy of
-// the text (or the joined text), the second the list node of ListAppend.
+// The memory-error paths. The first malloc of a plain line is the copy of
+// its text, the second the list node of ListAppend; a continuation asks for
+// a larger block for the joined text only when the one it has is full.
 class DatabaseMemoryTest : public EventsTest {};
 
 TEST_F(DatabaseMemoryTest, TextCopyFails) {
@@ -417,7 +418,9 @@ TEST_F(DatabaseMemoryTest, TextCopyFails) {
   EXPECT_EQ(err, "error: memory full; unable to allocate 4 bytes\n");
   EXPECT_EQ(EventCount, 0);
   EXPECT_EQ(StoredEvents(), std::vector<Stored>{});
-  EXPECT_EQ(MatchEventLine("S07201969 Hi\n", "Hi\n", ' '), 1);  // goes on
+  // The run goes on, and will end with status 1: an entry was lost.
+  EXPECT_TRUE(RunIncomplete);
+  EXPECT_EQ(MatchEventLine("S07201969 Hi\n", "Hi\n", ' '), 1);
   EXPECT_EQ(EventCount, 1);
 }
 
@@ -436,42 +439,73 @@ TEST_F(DatabaseMemoryTest, ListNodeFails) {
   EXPECT_EQ(err, "error: memory full; unable to allocate 24 bytes\n");
   EXPECT_EQ(EventCount, 1);
   EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1969, 1, "first\n"}}));
+  EXPECT_TRUE(RunIncomplete);
 }
 
 TEST_F(DatabaseMemoryTest, JoinedTextFails) {
+  // "x\n" has a block of 3 bytes; doubling it would not hold the joined
+  // text, so the one request is for exactly 2 + 14 + 1 bytes.
+  SetDate(7, 20, kSunday);
+  ASSERT_EQ(MatchEventLine("S07201969 x\n", "x\n", ' '), 1);
+  std::string err;
+  {
+    testing::ScopedAllocationFault fault(1);
+    err = testing::CaptureStderr([] {
+      EXPECT_EQ(MatchEventLine("S07201970Ca longer text\n", "a longer text\n",
+                               'C'),
+                0);
+    });
+    EXPECT_FALSE(fault.Pending());
+  }
+  EXPECT_EQ(err, "error: memory full; unable to allocate 17 bytes\n");
+  EXPECT_EQ(EventCount, 1);
+  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1969, 1, "x\n"}}));
+  EXPECT_TRUE(RunIncomplete);
+  // The entry stays cut short where it failed: a further continuation is
+  // dropped, not joined across the gap.
+  EXPECT_EQ(MatchEventLine("S07201970Cthree\n", "three\n", 'C'), 0);
+  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1969, 1, "x\n"}}));
+}
+
+TEST_F(DatabaseMemoryTest, JoinTakesTheExactSizeWhenTheLargerBlockFails) {
+  // "one\n" has a block of 5; the join asks for 10, and when that fails for
+  // the 9 it needs. No entry is lost, so nothing is said.
   SetDate(7, 20, kSunday);
   ASSERT_EQ(MatchEventLine("S07201969 one\n", "one\n", ' '), 1);
   std::string err;
   {
     testing::ScopedAllocationFault fault(1);
     err = testing::CaptureStderr(
-        [] { EXPECT_EQ(MatchEventLine("S07201970Ctwo\n", "two\n", 'C'), 0); });
+        [] { EXPECT_EQ(MatchEventLine("S07201970Ctwo\n", "two\n", 'C'), 1); });
     EXPECT_FALSE(fault.Pending());
+    EXPECT_EQ(testing::AllocationCount(), 2);
   }
-  EXPECT_EQ(err, "error: memory full; unable to allocate 10 bytes\n");
-  EXPECT_EQ(EventCount, 1);
-  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1969, 1, "one\n"}}));
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(RunIncomplete);
+  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1970, 1, "one\ntwo\n"}}));
+  EXPECT_EQ(MatchEventLine("S07201971Cthree\n", "three\n", 'C'), 1);
+  EXPECT_EQ(StoredEvents(),
+            (std::vector<Stored>{{1971, 1, "one\ntwo\nthree\n"}}));
 }
 
-TEST_F(DatabaseMemoryTest, JoinedRecordNodeFailsAndTheOldOneStays) {
-  // We used to take the old record out before the joined one went in, so a
-  // failing append lost it.
+TEST_F(DatabaseMemoryTest, ContinuationsGrowTheTextInPlace) {
+  // Each join used to copy the whole text so far into a new block and a new
+  // list node: twice as many allocations as lines, and time growing with
+  // the square of the entry's length. The block now grows by doubling.
   SetDate(7, 20, kSunday);
-  ASSERT_EQ(MatchEventLine("S07201969 one\n", "one\n", ' '), 1);
-  std::string err;
-  {
-    testing::ScopedAllocationFault fault(2);
-    err = testing::CaptureStderr(
-        [] { EXPECT_EQ(MatchEventLine("S07201970Ctwo\n", "two\n", 'C'), 0); });
-    EXPECT_FALSE(fault.Pending());
+  const std::string piece(90, 'w');
+  const std::string line = "S07201969C" + piece + "\n";
+  ASSERT_EQ(MatchEventLine("S07201969 start\n", "start\n", ' '), 1);
+  std::string expected = "start\n";
+  testing::ResetAllocationCount();
+  for (int i = 0; i < 10000; ++i) {
+    ASSERT_EQ(MatchEventLine(line.c_str(), line.c_str() + 10, 'C'), 1);
+    expected += piece + "\n";
   }
-  EXPECT_EQ(err, "error: memory full; unable to allocate 24 bytes\n");
+  // 910,006 bytes reached from 7 by doublings: 18 blocks.
+  EXPECT_LE(testing::AllocationCount(), 20);
+  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1969, 1, expected}}));
   EXPECT_EQ(EventCount, 1);
-  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1969, 1, "one\n"}}));
-  // The entry stays cut short where it failed: a further continuation is
-  // dropped, not joined across the gap.
-  EXPECT_EQ(MatchEventLine("S07201970Cthree\n", "three\n", 'C'), 0);
-  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1969, 1, "one\n"}}));
 }
 
 TEST_F(DatabaseMemoryTest, ContinuationsOfALostEntryGoWithIt) {
@@ -522,15 +556,23 @@ TEST_F(DatabaseMemoryTest, EveryAllocationOfASearchFailingInTurn) {
       EXPECT_THAT(s.text,
                   ::testing::AnyOf("one\n", "one\ntwo\n", "three\n", "four\n"));
     }
+    const bool incomplete = RunIncomplete;
     TearDown();
-    if (pending) {
-      EXPECT_EQ(err, "");
+    // A failure worked around (a join that took the exact size instead of a
+    // larger block) is invisible; one that loses an entry is said, and the
+    // run will end with status 1.
+    EXPECT_EQ(incomplete, !err.empty());
+    if (err.empty()) {
       EXPECT_EQ(stored, (std::vector<Stored>{{1969, 1, "one\ntwo\n"},
                                              {1969, 1, "three\n"},
                                              {1900, 3, "four\n"}}));
+    } else {
+      EXPECT_THAT(err, ::testing::StartsWith("error: memory full; "));
+    }
+    if (pending) {
+      EXPECT_EQ(err, "");
       break;
     }
-    EXPECT_THAT(err, ::testing::StartsWith("error: memory full; "));
   }
 }
 

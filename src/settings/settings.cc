@@ -11,6 +11,20 @@ namespace orvo {
 SettingsRecord Settings;
 std::int32_t EventList = -1;
 std::int32_t EventCount = 0;
+bool RunIncomplete = false;
+
+void ReportError(const char* format, ...) {
+  std::fflush(stdout);  // what the run printed so far comes first
+  std::fputs("orvo: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  RunIncomplete = true;
+}
+
+int RunStatus() { return RunIncomplete ? 1 : 0; }
 
 void FatalError(const char* format, ...) {
   std::fflush(stdout);  // what the run printed so far comes first

@@ -51,6 +51,19 @@ extern std::int32_t EventList;
 // Number of entries stored in EventList; a continuation leaves it unchanged.
 extern std::int32_t EventCount;
 
+// Set once the run has lost something it should have shown: an entry that
+// found no memory, a file that could not be read to its end. The run still
+// prints all it has, then ends with status 1 instead of 0.
+extern bool RunIncomplete;
+
+// Writes "orvo: ", the formatted message and a line end to standard error,
+// sets RunIncomplete, and returns: the run goes on.
+[[gnu::format(printf, 1, 2)]] void ReportError(const char* format, ...);
+
+// The status a run ends with when nothing fatal happened: 0, or 1 once
+// RunIncomplete is set.
+int RunStatus();
+
 // Writes "orvo: ", the formatted message and a line end to standard error and
 // exits with status 1 (exit-time routines run).
 [[noreturn]] [[gnu::format(printf, 1, 2)]] void FatalError(const char* format,

@@ -11,6 +11,7 @@ inline void ResetSettingsForTesting() {
   Settings = SettingsRecord{};
   EventList = -1;
   EventCount = 0;
+  RunIncomplete = false;
 }
 
 }  // namespace orvo

@@ -13,10 +13,12 @@ allocation, with its exact message:
   - the sort cannot get memory: its verse and warning, then every entry in
     reading order;
   - an entry's text or list node cannot be had: "error: memory full; unable
-    to allocate N bytes", and the report is the whole one less exactly that
-    entry (a first line lost takes its continuation lines with it) or less
-    that entry's continuation lines from the one that failed on (a join
-    lost); N is the bytes of the text asked for, or of the list node.
+    to allocate N bytes", status 1, and the report is the whole one less
+    exactly that entry (a first line lost takes its continuation lines with
+    it) or less that entry's continuation lines from the one that failed on
+    (a join lost); N is the bytes of the text asked for (the text and its
+    terminator; for a join, the joined text and its terminator), or of the
+    list node.
 
 Never a crash, never any other text changed. At exit every event text must
 have been freed exactly once: the blocks still allocated are exactly the
@@ -128,10 +130,10 @@ def judge(k, result, facts, baseline):
         if result.returncode != 1 or not baseline.stdout.startswith(out) or b"\n\n" in out[1:]:
             return "primary list failure: status or output wrong"
         return None
-    if result.returncode != 0:
-        return "status %d with %r" % (result.returncode, err)
     entries = parse_report(out)
     if err.endswith(SORT_WARNING):
+        if result.returncode != 0:
+            return "status %d with %r" % (result.returncode, err)
         verse = err[:-len(SORT_WARNING)].split(b"\n")
         # A line feed, three indented lines, an empty line.
         if not (len(verse) == 6 and verse[0] == b"" and verse[4] == b"" and
@@ -144,6 +146,8 @@ def judge(k, result, facts, baseline):
     match = MEMORY_FULL.match(err)
     if not match:
         return "unexpected standard error: %r" % err
+    if result.returncode != 1:
+        return "an entry was lost, but the status is %d" % result.returncode
     asked = int(match.group(1))
     # Which single entry was lost or cut short, and what it asked for.
     for i, (_, _, texts) in enumerate(RECORDS):
@@ -155,7 +159,7 @@ def judge(k, result, facts, baseline):
             if parts == 0:
                 sizes = {len(texts[0]) + 1, NODE_BYTES}
             else:
-                sizes = {len("".join(texts[:parts])) + len(texts[parts]) + 2, NODE_BYTES}
+                sizes = {len("".join(texts[:parts + 1])) + 1}
             if asked not in sizes:
                 return "lost %r, but the message asks for %d bytes (not %s)" % (
                     printed(i, parts), asked, sorted(sizes))
