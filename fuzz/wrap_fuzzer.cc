@@ -4,8 +4,10 @@
 // NUL. Properties: wrapping only turns blanks, tabs and line feeds into one
 // another (the printed text, line breaks and indents taken out, is the
 // wrapped text without its line feeds, and every other byte is where it
-// was); no printed line is longer than 77 columns; a text that was valid
-// UTF-8 prints as lines that are each valid UTF-8.
+// was); no printed line fills more than 77 display columns (a UTF-8
+// character its display width, any other byte one column), and a first
+// line no more than the width less one; a text that was valid UTF-8 prints
+// as lines that are each valid UTF-8: no character is ever cut.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +17,8 @@
 
 #include "events/report.h"
 #include "fuzz/fuzz_support.h"
+#include "text/utf8.h"
+#include "text/visible.h"
 
 namespace orvo::fuzzing {
 namespace {
@@ -65,12 +69,15 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-std::size_t CodePoints(std::string_view s) {
-  std::size_t n = 0;
-  for (const char c : s) {
-    n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+// Display columns of a printed line, as a terminal fills them.
+std::size_t Columns(std::string_view s) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const TextChar c = MeasureTextChar(s.data() + i, s.size() - i, false);
+    columns += c.columns;
+    i += c.bytes;
   }
-  return n;
+  return columns;
 }
 
 }  // namespace
@@ -83,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size == 0) {
     return 0;
   }
+  SetShowsControls(stdout, false);  // captured output is no terminal
   const std::int32_t raw_indent = static_cast<std::int32_t>(data[0] % 80) - 2;
   const std::int32_t indent =
       raw_indent < 0 ? 0 : (raw_indent > 76 ? 76 : raw_indent);
@@ -131,12 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
             "a further line begins with the indent");
     }
     const std::size_t limit = first ? width - 1 : 77;
-    // Below an indent of 73 a cut never has to keep a UTF-8 sequence whole
-    // past the width, so bytes and columns are held to the same bound.
-    if (indent <= 72) {
-      Check(line.size() <= limit, "printed line longer than 77 columns");
-    } else if (utf8) {
-      Check(CodePoints(line) <= limit, "printed line longer than 77 columns");
+    // A character is at most two columns wide: from an indent of 76 on, a
+    // line of one column holds a wide character all the same.
+    if (indent <= 75) {
+      Check(Columns(line) <= limit, "printed line wider than allowed");
     }
     if (!first) {
       line.remove_prefix(static_cast<std::size_t>(indent));

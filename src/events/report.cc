@@ -11,6 +11,8 @@
 #include "events/database.h"
 #include "lls/lls.h"
 #include "settings/settings.h"
+#include "text/utf8.h"
+#include "text/visible.h"
 
 namespace orvo {
 namespace {
@@ -51,12 +53,62 @@ constexpr std::array<bool, 256> MakeEndsWord() {
 }
 constexpr std::array<bool, 256> kEndsWord = MakeEndsWord();
 
-constexpr bool IsUtf8Continuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+// A text is NUL-terminated: a UTF-8 sequence is read up to the NUL at most,
+// which is no continuation byte.
+constexpr std::size_t kToTheEnd = SIZE_MAX;
+
+// The character at p as the report lays it out. An ASCII byte that prints
+// as itself takes one column: the common case, without a call.
+inline TextChar CharAt(const char* p, bool shown) {
+  const auto c = static_cast<unsigned char>(*p);
+  if (c >= 0x20u && c < 0x7Fu) {
+    return {1, 1};
+  }
+  if (c == ' ' || c == '\t' || c == '\n') {
+    return {1, 1};
+  }
+  return MeasureTextChar(p, kToTheEnd, shown);
 }
 
-constexpr bool IsUtf8Lead(char c) {
-  return static_cast<unsigned char>(c) >= 0xC0u;
+// Bytes and columns of a stretch of text.
+struct Measure {
+  std::size_t bytes;
+  std::size_t columns;
+};
+
+// The blank run and the word that start at p; {0, 0} at the end of the
+// text. Tabs and line feeds of the blank run become blanks.
+Measure MeasurePiece(char* p, bool shown) {
+  Measure m{0, 0};
+  for (; IsBlankRunChar(p[m.bytes]); ++m.bytes) {
+    if (p[m.bytes] == '\t' || p[m.bytes] == '\n') {
+      p[m.bytes] = ' ';
+    }
+    m.columns += CharAt(p + m.bytes, shown).columns;
+  }
+  while (!kEndsWord[static_cast<unsigned char>(p[m.bytes])]) {
+    const TextChar c = CharAt(p + m.bytes, shown);
+    m.bytes += c.bytes;
+    m.columns += c.columns;
+  }
+  return m;
+}
+
+// The first line of a piece too wide for a line of `width` columns: the
+// characters that fill at most width - 1 columns, cut before the character
+// that would pass them and never inside one. It takes at least one
+// character that fills a column, so that every cut makes progress.
+Measure Cut(const char* line, std::size_t width, bool shown) {
+  const std::size_t keep = width > 1 ? width - 1 : 1;
+  Measure m{0, 0};
+  for (;;) {
+    const TextChar c = CharAt(line + m.bytes, shown);
+    if (m.columns + c.columns > keep && m.columns > 0) {
+      return m;
+    }
+    m.bytes += c.bytes;
+    m.columns += c.columns;
+  }
 }
 
 void ReportSortMemoryError() {
@@ -370,6 +422,7 @@ void PrintWrapped(char* text, std::int32_t indent) {
   }
   const auto width = static_cast<std::size_t>(kLineColumns - indent);
   WrapText(text, width);
+  const bool shown = ShowsControls(stdout);
 
   const char* line = text;
   bool first_line = true;
@@ -377,22 +430,29 @@ void PrintWrapped(char* text, std::int32_t indent) {
     const char* line_feed = std::strchr(line, '\n');
     const char* end =
         line_feed != nullptr ? line_feed : line + std::strlen(line);
-    // A line longer than the width can only be one whose word was too long
+    // A line wider than the width can only be one whose word was too long
     // for a line of its own; it is cut exactly where WrapText measured it.
-    while (static_cast<std::size_t>(end - line) >= width) {
-      const std::size_t cut = CutLength(line, width);
+    std::size_t columns = 0;
+    for (const char* p = line; p < end;) {
+      const TextChar c = CharAt(p, shown);
+      columns += c.columns;
+      p += c.bytes;
+    }
+    while (columns >= width) {
+      const Measure cut = Cut(line, width, shown);
       if (!first_line) {
         PrintIndentedLineBreak(indent);
       }
       first_line = false;
-      std::fwrite(line, 1, cut, stdout);
-      line += cut;
+      WriteShown(stdout, line, cut.bytes);
+      line += cut.bytes;
+      columns -= cut.columns;
     }
     if (!first_line) {
       PrintIndentedLineBreak(indent);
     }
     first_line = false;
-    std::fwrite(line, 1, static_cast<std::size_t>(end - line), stdout);
+    WriteShown(stdout, line, static_cast<std::size_t>(end - line));
     if (line_feed == nullptr) {
       return;
     }
@@ -404,70 +464,47 @@ char* WrapText(char* text, std::size_t width) {
   if (width < 2) {
     width = 2;  // every line takes at least one character
   }
-  std::size_t line_start = 0;
-  std::size_t used = 0;
+  const bool shown = ShowsControls(stdout);
+  std::size_t at = 0;    // where the next piece begins
+  std::size_t used = 0;  // columns filled on the current line
   for (;;) {
-    char* piece = text + line_start + used;
-    const std::size_t measure = MeasureWord(piece);
-    if (measure == 0) {
+    char* piece = text + at;
+    const Measure measure = MeasurePiece(piece, shown);
+    if (measure.bytes == 0) {
       return text;
     }
-    if (used + measure < width) {
-      used += measure;
+    if (used + measure.columns < width) {
+      used += measure.columns;
+      at += measure.bytes;
     } else if (used > 0) {
       // The piece begins with a blank (it follows a word): the break goes
       // there, and the rest of the piece starts the next line.
       *piece = '\n';
-      line_start += used + 1;
+      at += 1;
       used = 0;
     } else {
-      // Too long even for a line of its own: there is no blank to break at,
-      // so the line stays in one piece here and PrintWrapped cuts it. The
-      // rest of the piece is the start of the next line.
-      std::size_t rest = measure;
-      while (rest >= width) {
-        const std::size_t cut = CutLength(text + line_start, width);
-        line_start += cut;
-        rest -= cut;
+      // Too wide even for a line of its own: there is no blank to break
+      // at, so the line stays in one piece here and PrintWrapped cuts it.
+      // The rest of the piece is the start of the next line.
+      const char* rest = piece;
+      std::size_t rest_columns = measure.columns;
+      while (rest_columns >= width) {
+        const Measure cut = Cut(rest, width, shown);
+        rest += cut.bytes;
+        rest_columns -= cut.columns;
       }
-      used = rest;
+      used = rest_columns;
+      at += measure.bytes;
     }
   }
 }
 
 std::size_t MeasureWord(char* p) {
-  std::size_t n = 0;
-  for (; IsBlankRunChar(p[n]); ++n) {
-    if (p[n] == '\t' || p[n] == '\n') {
-      p[n] = ' ';
-    }
-  }
-  while (!kEndsWord[static_cast<unsigned char>(p[n])]) {
-    ++n;  // bytes 0x80 to 0xFF count as word characters
-  }
-  return n;
+  return MeasurePiece(p, ShowsControls(stdout)).columns;
 }
 
 std::size_t CutLength(const char* line, std::size_t width) {
-  std::size_t keep = width > 1 ? width - 1 : 1;
-  // A UTF-8 sequence is at most four bytes: at most three continuation
-  // bytes stand between the cut and the lead byte.
-  std::size_t lead = keep;
-  while (keep - lead < 3 && lead > 0 && IsUtf8Continuation(line[lead])) {
-    --lead;
-  }
-  if (lead == keep || !IsUtf8Lead(line[lead])) {
-    return keep;  // not inside a sequence, or not UTF-8 at all
-  }
-  if (lead > 0) {
-    return lead;
-  }
-  // The sequence opens the line (a line of a very few columns): keep it
-  // whole rather than split it.
-  while (IsUtf8Continuation(line[keep])) {
-    ++keep;
-  }
-  return keep;
+  return Cut(line, width, ShowsControls(stdout)).bytes;
 }
 
 }  // namespace orvo

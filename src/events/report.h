@@ -1,5 +1,6 @@
 // Sorting the day's events and printing them in their groups, word-wrapped so
-// that no output line exceeds 77 columns. The sort reorders the records of
+// that no output line exceeds 77 display columns (a UTF-8 character takes
+// the columns it fills on a terminal; see text/utf8.h). The sort reorders the records of
 // EventList within its own nodes (texts move with them); wrapping rewrites
 // the stored texts in place, turning blanks, tabs and line feeds into one
 // another but never adding, dropping or moving a byte. Nothing here frees a
@@ -34,6 +35,9 @@ void PrintEventGroup(std::int32_t kind);
 // lines indented by `indent` blanks (0 to 76).
 void PrintWrapped(char* text, std::int32_t indent);
 
+// Columns are counted as standard output shows them: where it is a terminal,
+// a control character takes the columns of its visible escape.
+
 // Rewrites `text` in place so that its lines hold at most width - 1 columns,
 // breaking at blanks. A word that does not fit on a line of its own is left
 // in one piece here: its line is longer, and PrintWrapped cuts it (see
@@ -46,8 +50,8 @@ char* WrapText(char* text, std::size_t width);
 std::size_t MeasureWord(char* p);
 
 // How many bytes a line that starts at `line` takes when the word on it is
-// too long for a line of `width` columns: width - 1, moved left onto the lead
-// byte of a UTF-8 sequence that would be split.
+// too wide for a line of `width` columns: the characters that fill at most
+// width - 1 columns (at least one), never part of a UTF-8 sequence.
 std::size_t CutLength(const char* line, std::size_t width);
 
 }  // namespace orvo

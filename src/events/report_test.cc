@@ -15,6 +15,8 @@
 #include "settings/settings_testing.h"
 #include "testing/alloc_fault.h"
 #include "testing/capture.h"
+#include "text/utf8.h"
+#include "text/visible.h"
 
 namespace orvo {
 namespace {
@@ -80,6 +82,7 @@ class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettingsForTesting();
+    SetShowsControls(stdout, false);  // as to a pipe, wherever tests run
     ListInit(2);
     EventList = ListCreate(kRecordSize);
     ASSERT_NE(EventList, -1);
@@ -424,48 +427,6 @@ TEST_F(ReportTest, WrappedLayouts) {
        "a" + std::string(100, ' ') + "b\n",
        "In 1969 a\n" + blanks8 + std::string(69, ' ') + "\n" + blanks8 +
            std::string(30, ' ') + "b \n"},
-      // U+00E9 is two bytes: byte 69 is the second of a pair, so the cut
-      // moves one byte left.
-      {"UTF-8: the cut moves onto the lead byte (2 bytes)", 1969,
-       [] {
-         std::string s;
-         for (int i = 0; i < 50; ++i) s += "\xC3\xA9";
-         return s + "\n";
-       }(),
-       [&] {
-         std::string first, second;
-         for (int i = 0; i < 34; ++i) first += "\xC3\xA9";
-         for (int i = 0; i < 16; ++i) second += "\xC3\xA9";
-         return "In 1969 " + first + "\n" + blanks8 + second + " \n";
-       }()},
-      // "a" then U+20AC (three bytes) from byte 1 on: byte 69 is the third
-      // byte of the sequence starting at byte 67.
-      {"UTF-8: the cut moves onto the lead byte (3 bytes)", 1969,
-       [] {
-         std::string s = "a";
-         for (int i = 0; i < 40; ++i) s += "\xE2\x82\xAC";
-         return s + "\n";
-       }(),
-       [&] {
-         std::string first = "a", second;
-         for (int i = 0; i < 22; ++i) first += "\xE2\x82\xAC";
-         for (int i = 0; i < 18; ++i) second += "\xE2\x82\xAC";
-         return "In 1969 " + first + "\n" + blanks8 + second + " \n";
-       }()},
-      // "ab" then U+1F600 (four bytes) from byte 2 on: byte 69 is the last
-      // byte of the sequence starting at byte 66.
-      {"UTF-8: the cut moves onto the lead byte (4 bytes)", 1969,
-       [] {
-         std::string s = "ab";
-         for (int i = 0; i < 30; ++i) s += "\xF0\x9F\x98\x80";
-         return s + "\n";
-       }(),
-       [&] {
-         std::string first = "ab", second;
-         for (int i = 0; i < 16; ++i) first += "\xF0\x9F\x98\x80";
-         for (int i = 0; i < 14; ++i) second += "\xF0\x9F\x98\x80";
-         return "In 1969 " + first + "\n" + blanks8 + second + " \n";
-       }()},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
@@ -475,7 +436,118 @@ TEST_F(ReportTest, WrappedLayouts) {
   }
 }
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    out += piece;
+  }
+  return out;
+}
+
+// UTF-8 text wraps by the columns it fills: an accented letter or a Cyrillic
+// one is one column, a CJK character two, a combining mark none; a byte
+// that is not UTF-8 is one column, as before. An overlong word is cut
+// before the character that would pass 69 columns.
+TEST_F(ReportTest, Utf8WrapsByDisplayColumns) {
+  if (TextColumnsAreBytes()) {
+    GTEST_SKIP() << "this build counts one column a byte";
+  }
+  const std::string e_acute = "\xC3\xA9";          // é, 1 column
+  const std::string zhe = "\xD0\x96";              // Ж, 1 column
+  const std::string zhong = "\xE4\xB8\xAD";        // 中, 2 columns
+  const std::string e_combined = "e\xCC\x81";      // e + combining acute
+  const std::string latin1 = "\xE9";               // é in Latin-1, 1 column
+  const std::string blanks8(8, ' ');
+  // "Caf\xC3\xA9 " is 5 columns: 12 of them fill 60, and "end" passes 69
+  // only if a word is counted by its bytes.
+  const std::string cafes = Repeat("Caf" + e_acute + " ", 13);
+  const struct {
+    const char* why;
+    std::int32_t year;
+    std::string text;
+    std::string printed;
+  } kCases[] = {
+      {"Latin accents count one column each", 1969, cafes + "end\n",
+       "In 1969 " + cafes + "end \n"},
+      {"Cyrillic words fill a line as ASCII ones do", 1969,
+       Repeat(Repeat(zhe, 9) + " ", 7) + Repeat(zhe, 9) + "\n",
+       "In 1969 " + Repeat(Repeat(zhe, 9) + " ", 6) + Repeat(zhe, 9) + "\n" +
+           blanks8 + Repeat(zhe, 9) + " \n"},
+      {"CJK characters are two columns", 1969,
+       Repeat(Repeat(zhong, 4) + " ", 6) + Repeat(zhong, 4) + "\n",
+       "In 1969 " + Repeat(Repeat(zhong, 4) + " ", 6) + Repeat(zhong, 4) +
+           " \n"},
+      {"CJK: the line breaks before passing 69 columns", 1969,
+       Repeat(Repeat(zhong, 4) + " ", 7) + Repeat(zhong, 4) + "\n",
+       "In 1969 " + Repeat(Repeat(zhong, 4) + " ", 6) + Repeat(zhong, 4) +
+           "\n" + blanks8 + Repeat(zhong, 4) + " \n"},
+      {"combining marks take no column", 1969,
+       Repeat(Repeat(e_combined, 9) + " ", 5) + Repeat(e_combined, 9) + "\n",
+       "In 1969 " + Repeat(Repeat(e_combined, 9) + " ", 5) +
+           Repeat(e_combined, 9) + " \n"},
+      {"bytes that are not UTF-8 are one column each", 1969,
+       Repeat("caf" + latin1 + " ", 14) + "end\n",
+       "In 1969 " + Repeat("caf" + latin1 + " ", 13) + "caf" + latin1 + "\n" +
+           blanks8 + "end \n"},
+      {"an overlong Latin word is cut at 69 columns", 1969,
+       Repeat(e_acute, 100) + "\n",
+       "In 1969 " + Repeat(e_acute, 69) + "\n" + blanks8 +
+           Repeat(e_acute, 31) + " \n"},
+      {"an overlong Cyrillic word is cut at 69 columns", 0,
+       Repeat(zhe, 80) + "\n",
+       Repeat(zhe, 75) + "\n  " + Repeat(zhe, 5) + " \n"},
+      {"an overlong CJK word is cut before the character passing 69", 1969,
+       Repeat(zhong, 40) + "\n",
+       "In 1969 " + Repeat(zhong, 34) + "\n" + blanks8 + Repeat(zhong, 6) +
+           " \n"},
+      {"an odd column before CJK: the cut leaves 69 filled", 1969,
+       "a" + Repeat(zhong, 40) + "\n",
+       "In 1969 a" + Repeat(zhong, 34) + "\n" + blanks8 + Repeat(zhong, 6) +
+           " \n"},
+      {"an overlong word of combining letters is cut after its marks", 1969,
+       Repeat(e_combined, 70) + "\n",
+       "In 1969 " + Repeat(e_combined, 69) + "\n" + blanks8 + e_combined +
+           " \n"},
+      {"an overlong word of invalid bytes is cut at 69 bytes", 1969,
+       Repeat(latin1, 70) + "\n",
+       "In 1969 " + Repeat(latin1, 69) + "\n" + blanks8 + latin1 + " \n"},
+      {"a cut-off sequence is its bytes, each one column", 1969,
+       Repeat("\xE4\xB8", 35) + "\n",
+       "In 1969 " + Repeat("\xE4\xB8", 34) + "\xE4" + "\n" + blanks8 +
+           "\xB8" + " \n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(PrintOne(c.year, c.text), c.printed);
+    TearDown();
+    SetUp();
+  }
+}
+
+// On a terminal, control characters print as escapes and are measured as
+// such; to a pipe or a file they go out as they are.
+TEST_F(ReportTest, ControlsShowAsEscapesOnATerminal) {
+  const std::string text = "Title\x1B]0;owned\x07 and\x1B[2J a CR\rhere\n";
+  SetShowsControls(stdout, true);
+  EXPECT_EQ(PrintOne(1969, text),
+            "In 1969 Title^[]0;owned^G and^[[2J a CR^Mhere \n");
+  TearDown();
+  SetUp();
+  SetShowsControls(stdout, false);
+  EXPECT_EQ(PrintOne(1969, text),
+            "In 1969 Title\x1B]0;owned\x07 and\x1B[2J a CR\rhere \n");
+  TearDown();
+  SetUp();
+  // 34 ESC bytes are 68 columns as escapes: with the blank and 'x' the line
+  // would pass 69, so the word moves to the next line.
+  SetShowsControls(stdout, true);
+  EXPECT_EQ(PrintOne(1969, std::string(34, '\x1B') + " x\n"),
+            "In 1969 " + Repeat("^[", 34) + "\n        x \n");
+  SetShowsControls(stdout, false);
+}
+
 TEST(MeasureWordTest, CountsBlankRunAndWord) {
+  SetShowsControls(stdout, false);
   const struct {
     const char* text;
     std::size_t measure;
@@ -486,7 +558,7 @@ TEST(MeasureWordTest, CountsBlankRunAndWord) {
       {"  ab cd", 4, "  ab cd"},
       {"\t\nab\tc\n", 4, "  ab\tc\n"},  // only the run before the word
       {"\v\f\r x", 5, "\v\f\r x"},      // counted, left as they are
-      {"\xC3\xA9t\xC3\xA9 x", 5, "\xC3\xA9t\xC3\xA9 x"},
+      {"\xC3\xA9t\xC3\xA9 x", 3, "\xC3\xA9t\xC3\xA9 x"},  // columns
       {"\n", 1, " "},
   };
   for (const auto& c : kCases) {
@@ -498,6 +570,7 @@ TEST(MeasureWordTest, CountsBlankRunAndWord) {
 }
 
 TEST(WrapTextTest, RewritesInPlace) {
+  SetShowsControls(stdout, false);
   const struct {
     const char* why;
     std::string text;
@@ -547,6 +620,23 @@ bool IsValidUtf8(const std::string& s) {
   return true;
 }
 
+// The columns of a line built from the letters of the test below, by their
+// lead bytes: the emoji and the CJK character two, the combining mark none,
+// every other character (the Latin-1 byte too) one.
+std::size_t Columns(const std::string& line) {
+  if (TextColumnsAreBytes()) {
+    return line.size();
+  }
+  std::size_t columns = 0;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    columns += byte == 0xF0 || byte == 0xE4 ? 2
+               : byte == 0xCC || (byte >= 0x80 && byte < 0xC0) ? 0
+                                                               : 1;
+  }
+  return columns;
+}
+
 std::string NonBlankBytes(const std::string& s) {
   std::string kept;
   for (char c : s) {
@@ -562,7 +652,8 @@ std::string NonBlankBytes(const std::string& s) {
 TEST_F(ReportTest, WrappingKeepsEveryByteAndTheLineWidth) {
   std::mt19937 random(77);
   const char* const kLetters[] = {
-      "a", "Z", "9", ";", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+      "a", "Z", "9", ";", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+      "\xE4\xB8\xAD", "\xCC\x81", "\xE9"};
   const char kBlanks[] = {' ', ' ', ' ', '\t', '\n'};
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -608,8 +699,8 @@ TEST_F(ReportTest, WrappingKeepsEveryByteAndTheLineWidth) {
       }
       first = false;
       // A first line without a year has no indent but the same limit.
-      EXPECT_LE(line.size() + indent.size(), 77u);
-      EXPECT_TRUE(IsValidUtf8(line)) << line;
+      EXPECT_LE(Columns(line) + indent.size(), 77u);
+      EXPECT_TRUE(IsValidUtf8(line) || !IsValidUtf8(text)) << line;
       if (end == std::string::npos) {
         break;
       }
