@@ -15,6 +15,8 @@
 #include "events/entry_fields.h"
 #include "events/line_reader.h"
 #include "events/wildcard.h"
+#include "text/utf8.h"
+#include "text/visible.h"
 
 namespace orvo {
 
@@ -24,12 +26,14 @@ namespace {
                                        std::string_view label,
                                        std::int64_t line, const char* format,
                                        ...) {
+  // A name may hold a line feed or a terminal control: shown as escapes,
+  // it can neither start a line of its own nor act on the terminal.
+  const std::string name = Visible(label);
   if (line > 0) {
-    std::fprintf(report.out, "%.*s:%lld: ", static_cast<int>(label.size()),
-                 label.data(), static_cast<long long>(line));
+    std::fprintf(report.out, "%s:%lld: ", name.c_str(),
+                 static_cast<long long>(line));
   } else {
-    std::fprintf(report.out, "%.*s: ", static_cast<int>(label.size()),
-                 label.data());
+    std::fprintf(report.out, "%s: ", name.c_str());
   }
   std::va_list args;
   va_start(args, format);
@@ -110,6 +114,14 @@ const char* GroupName(char kind) {
   return kind == kBirthdayLetter ? "birthday" : "event";
 }
 
+// A character of a line's text that a reader would not see as meant: a
+// sequence that is not UTF-8, or a control character.
+struct TextFinding {
+  std::size_t column;  // 1-based, in bytes
+  std::string bytes;
+  Utf8Fault fault;  // kNone for a control character
+};
+
 // One physical line of the file (up to its line feed) and what the pieces
 // that LineReader cut it into showed.
 struct PhysicalLine {
@@ -120,10 +132,74 @@ struct PhysicalLine {
   bool later_piece_is_entry = false;
   bool blank = true;
   std::size_t nul_column = 0;  // 1-based; 0 for none
-  std::size_t non_ascii_column = 0;
-  unsigned char non_ascii_byte = 0;
-  std::size_t non_ascii_count = 0;
+  std::vector<TextFinding> text_findings;
+  // The start of a UTF-8 sequence at the end of a piece, whose rest is in
+  // the next piece of the line.
+  std::string carry;
+  std::size_t carry_column = 0;
 };
+
+std::string HexBytes(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    char buffer[4];
+    std::snprintf(buffer, sizeof buffer, "%s%02X", out.empty() ? "" : " ",
+                  static_cast<unsigned>(static_cast<unsigned char>(c)));
+    out += buffer;
+  }
+  return out;
+}
+
+bool IsTextControl(char32_t c) {
+  return (c < 0x20 && c != '\t' && c != '\0') || (c >= 0x7F && c < 0xA0);
+}
+
+// Looks at the characters of one piece of a physical line: each sequence
+// that is not UTF-8 and each control character is a finding. A sequence
+// that the end of the piece cuts is carried over when more of the line
+// follows.
+void ScanText(PhysicalLine& physical, const char* chars, std::size_t size,
+              std::size_t column_base, bool more_follows) {
+  if (size == 0 && physical.carry.empty()) {
+    return;
+  }
+  std::string work = physical.carry;
+  const std::size_t work_column =
+      physical.carry.empty() ? column_base + 1 : physical.carry_column;
+  if (size > 0) {
+    work.append(chars, size);
+  }
+  physical.carry.clear();
+  std::size_t i = 0;
+  while (i < work.size()) {
+    const auto c = static_cast<unsigned char>(work[i]);
+    if (c < 0x80u) {
+      if (IsTextControl(c)) {
+        physical.text_findings.push_back(
+            {work_column + i, work.substr(i, 1), Utf8Fault::kNone});
+      }
+      ++i;
+      continue;
+    }
+    const Utf8Char decoded = DecodeUtf8(work.data() + i, work.size() - i);
+    if (more_follows && i + 4 > work.size() && c >= 0xC0u && c < 0xF8u &&
+        (decoded.fault == Utf8Fault::kCutOff ||
+         decoded.fault == Utf8Fault::kStrayByte) &&
+        i + decoded.length == work.size()) {
+      physical.carry = work.substr(i);
+      physical.carry_column = work_column + i;
+      return;
+    }
+    if (decoded.fault != Utf8Fault::kNone) {
+      physical.text_findings.push_back(
+          {work_column + i, work.substr(i, decoded.length), decoded.fault});
+    } else if (IsTextControl(decoded.code_point)) {
+      physical.text_findings.push_back(
+          {work_column + i, work.substr(i, decoded.length), Utf8Fault::kNone});
+    }
+    i += decoded.length;
+  }
+}
 
 // The entry line a continuation would join, as far as the file shows it.
 struct PreviousEntry {
@@ -152,6 +228,7 @@ class LineJudge {
 
  private:
   void JudgeEntry(const RawLine& line, std::int64_t number);
+  void JudgeText(const TextFinding& finding, std::int64_t number);
   // False when the date can never come; reports why.
   bool JudgeDate(const char* chars, std::int32_t month, std::int32_t day,
                  std::int32_t year, std::int64_t number);
@@ -216,15 +293,56 @@ void LineJudge::Judge(const PhysicalLine& physical, std::int64_t number) {
                  Shown(kind).c_str());
     return;
   }
-  if (physical.non_ascii_count > 0) {
-    ORVO_PROBLEM(report_, label_, number,
-                 "byte 0x%02X at column %zu is outside ASCII (%zu such "
-                 "byte%s in the line)",
-                 static_cast<unsigned>(physical.non_ascii_byte),
-                 physical.non_ascii_column, physical.non_ascii_count,
-                 physical.non_ascii_count > 1 ? "s" : "");
+  for (const TextFinding& finding : physical.text_findings) {
+    JudgeText(finding, number);
   }
   JudgeEntry(line, number);
+}
+
+void LineJudge::JudgeText(const TextFinding& finding, std::int64_t number) {
+  const std::string hex = HexBytes(finding.bytes);
+  const auto first = static_cast<unsigned char>(finding.bytes[0]);
+  switch (finding.fault) {
+    case Utf8Fault::kNone:
+      ORVO_PROBLEM(report_, label_, number,
+                   "control character %s at column %zu: a terminal acts on "
+                   "it instead of showing it (orvo shows it as %s on a "
+                   "terminal)",
+                   finding.bytes.size() == 1 ? ("0x" + hex).c_str()
+                                             : ("U+00" + hex.substr(3)).c_str(),
+                   finding.column, Visible(finding.bytes).c_str());
+      return;
+    case Utf8Fault::kStrayByte:
+      ORVO_PROBLEM(report_, label_, number,
+                   "byte 0x%s at column %zu is not UTF-8%s", hex.c_str(),
+                   finding.column,
+                   first >= 0x80u && first < 0xA0u
+                       ? " (and a control to some terminals)"
+                   : first >= 0xA0u ? " (Latin-1 text?)"
+                                    : "");
+      return;
+    case Utf8Fault::kCutOff:
+      ORVO_PROBLEM(report_, label_, number,
+                   "UTF-8 sequence %s at column %zu is cut short",
+                   hex.c_str(), finding.column);
+      return;
+    case Utf8Fault::kOverlong:
+      ORVO_PROBLEM(report_, label_, number,
+                   "UTF-8 sequence %s at column %zu is an overlong form",
+                   hex.c_str(), finding.column);
+      return;
+    case Utf8Fault::kSurrogate:
+      ORVO_PROBLEM(report_, label_, number,
+                   "UTF-8 sequence %s at column %zu encodes a UTF-16 "
+                   "surrogate",
+                   hex.c_str(), finding.column);
+      return;
+    case Utf8Fault::kBeyondUnicode:
+      ORVO_PROBLEM(report_, label_, number,
+                   "UTF-8 sequence %s at column %zu is beyond U+10FFFF",
+                   hex.c_str(), finding.column);
+      return;
+  }
 }
 
 void LineJudge::JudgeEntry(const RawLine& line, std::int64_t number) {
@@ -539,22 +657,20 @@ bool CheckDatabaseFile(const std::string& path, std::string_view label,
       if (c == 0 && physical.nul_column == 0) {
         physical.nul_column = column_base + i + 1;
       }
-      if (c >= 0x80) {
-        if (physical.non_ascii_count++ == 0) {
-          physical.non_ascii_column = column_base + i + 1;
-          physical.non_ascii_byte = c;
-        }
-      }
     }
+    ScanText(physical, piece.chars, piece.size, column_base,
+             !piece.line_feed && piece.size >= kMaxLineLength);
     physical.length += piece.length();
     // A piece shorter than the reader's limit that has no line feed is the
     // end of the file.
     if (piece.line_feed || piece.size < kMaxLineLength) {
+      ScanText(physical, nullptr, 0, physical.length, false);
       judge.Judge(physical, ++number);
       physical = PhysicalLine();
     }
   }
   if (physical.pieces > 0) {
+    ScanText(physical, nullptr, 0, physical.length, false);
     judge.Judge(physical, ++number);
   }
   report.lines += number;
@@ -568,7 +684,8 @@ void CheckPath(const std::string& path, CheckReport& report) {
     const std::string name = LastPart(path);
     const std::int32_t months = MonthsReadIn(name);
     if (!CheckDatabaseFile(path, path, FileMonth(name), report)) {
-      std::fprintf(stderr, "orvo-check: cannot read %s\n", path.c_str());
+      std::fprintf(stderr, "orvo-check: cannot read %s\n",
+                   Visible(path).c_str());
       ++report.unreadable;
       return;
     }
@@ -595,7 +712,16 @@ void CheckPath(const std::string& path, CheckReport& report) {
       names.emplace_back(scan.Name());
     } while (scan.Next());
   } else if (!std::filesystem::exists(path, error)) {
-    std::fprintf(stderr, "orvo-check: cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "orvo-check: cannot read %s\n",
+                 Visible(path).c_str());
+    ++report.unreadable;
+    return;
+  } else if (std::filesystem::directory_iterator listing(path, error);
+             error) {
+    // The folder is there, but may not be listed: orvo would find nothing
+    // in it either.
+    std::fprintf(stderr, "orvo-check: cannot list folder %s: %s\n",
+                 Visible(path).c_str(), error.message().c_str());
     ++report.unreadable;
     return;
   }
@@ -626,7 +752,8 @@ void CheckPath(const std::string& path, CheckReport& report) {
       Say(report, full, 0, "read in %s only", MonthName(months));
     }
     if (!CheckDatabaseFile(full, full, FileMonth(name), report)) {
-      std::fprintf(stderr, "orvo-check: cannot read %s\n", full.c_str());
+      std::fprintf(stderr, "orvo-check: cannot read %s\n",
+                   Visible(full).c_str());
       ++report.unreadable;
     }
   }

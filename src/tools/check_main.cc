@@ -2,6 +2,7 @@
 // library folders that orvo will never show, or will show otherwise than its
 // author probably meant. Exit status 0 when nothing was found, 1 when
 // something was, 2 when a path could not be read or the arguments are wrong.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,30 @@ constexpr const char kUsage[] =
 
 const char* Plural(long long n) { return n == 1 ? "" : "s"; }
 
+// The status to end with once standard output is flushed and closed: a
+// report that did not reach its reader is a failure, whatever it said.
+int Finish(int status) {
+  const bool failed_before = std::ferror(stdout) != 0;
+  int error = failed_before ? errno : 0;
+  if (std::fflush(stdout) != 0 && error == 0) {
+    error = errno;
+  }
+  const bool failed = failed_before || std::ferror(stdout) != 0;
+  if (std::fclose(stdout) != 0 && !failed && error == 0) {
+    error = errno;
+  }
+  if (failed || error != 0) {
+    if (error != 0) {
+      std::fprintf(stderr, "orvo-check: error writing standard output: %s\n",
+                   std::strerror(error));
+    } else {
+      std::fputs("orvo-check: error writing standard output\n", stderr);
+    }
+    return 1;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,7 +59,7 @@ int main(int argc, char** argv) {
     } else if (!options_done &&
                (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
       std::fputs(kUsage, stdout);
-      return 0;
+      return Finish(0);
     } else if (!options_done && arg[0] == '-' && arg[1] != '\0') {
       std::fprintf(stderr, "orvo-check: unknown option %s\n%s", arg, kUsage);
       return 2;
@@ -70,7 +95,7 @@ int main(int argc, char** argv) {
   }
   std::printf("\n");
   if (report.unreadable > 0) {
-    return 2;
+    return Finish(2);
   }
-  return report.problems > 0 ? 1 : 0;
+  return Finish(report.problems > 0 ? 1 : 0);
 }

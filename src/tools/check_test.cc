@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "text/utf8.h"
+
 namespace orvo {
 namespace {
 
@@ -38,6 +45,104 @@ TEST(NearMissReason, NamesThatLookMeantToBeRead) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(!NearMissReason(c.name).empty(), c.near_miss);
   }
+}
+
+// What orvo-check prints for a file holding `lines`, labelled "F".
+std::string CheckLines(const std::string& lines) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("orvo_check_test_" + std::to_string(::testing::UnitTest::GetInstance()
+                                               ->random_seed()) +
+       ".ALL");
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << lines;
+  }
+  std::FILE* out = std::tmpfile();
+  CheckReport report{out};
+  EXPECT_TRUE(CheckDatabaseFile(path.string(), "F", 0, report));
+  std::filesystem::remove(path);
+  std::string printed(static_cast<std::size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  printed.resize(std::fread(printed.data(), 1, printed.size(), out));
+  std::fclose(out);
+  return printed;
+}
+
+TEST(CheckDatabaseFile, ValidUtf8IsAcceptedWithoutAWord) {
+  EXPECT_EQ(CheckLines("S07201969 Caf\xC3\xA9 \xC3\xA0 la cr\xC3\xA8me, 58 \xC2\xB0" "C\n"
+                       "S07201969 \xD0\x90\xD1\x82\xD0\xBE\xD0\xBC\n"
+                       "S07201969 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80\n"
+                       "S07201969 e\xCC\x81 tab\there\r\n"),
+            "");
+}
+
+TEST(CheckDatabaseFile, EachBadSequenceAndControlOnceWithItsColumn) {
+  const struct {
+    const char* why;
+    std::string line;
+    std::string printed;
+  } kCases[] = {
+      {"a Latin-1 byte", "S07201969 caf\xE9 au lait\n",
+       "F:1: byte 0xE9 at column 14 is not UTF-8 (Latin-1 text?)\n"},
+      {"two Latin-1 bytes, each once", "S07201969 \xE9t\xE9\n",
+       "F:1: byte 0xE9 at column 11 is not UTF-8 (Latin-1 text?)\n"
+       "F:1: byte 0xE9 at column 13 is not UTF-8 (Latin-1 text?)\n"},
+      {"a sequence cut short", "S07201969 x\xE4\xB8 y\n",
+       "F:1: UTF-8 sequence E4 B8 at column 12 is cut short\n"},
+      {"a sequence cut short by the end of the line", "S07201969 x\xF0\x9F\x98\n",
+       "F:1: UTF-8 sequence F0 9F 98 at column 12 is cut short\n"},
+      {"an overlong form", "S07201969 \xC0\xAF\n",
+       "F:1: UTF-8 sequence C0 AF at column 11 is an overlong form\n"},
+      {"an overlong form of three bytes", "S07201969 \xE0\x80\xAF\n",
+       "F:1: UTF-8 sequence E0 80 AF at column 11 is an overlong form\n"},
+      {"a surrogate", "S07201969 \xED\xA0\x80\n",
+       "F:1: UTF-8 sequence ED A0 80 at column 11 encodes a UTF-16 "
+       "surrogate\n"},
+      {"beyond Unicode", "S07201969 \xF4\x90\x80\x80\n",
+       "F:1: UTF-8 sequence F4 90 80 80 at column 11 is beyond U+10FFFF\n"},
+      {"a lone continuation byte", "S07201969 a\xA9\n",
+       "F:1: byte 0xA9 at column 12 is not UTF-8 (Latin-1 text?)\n"},
+      {"ESC of a window-title sequence, and BEL",
+       "S07201969 \x1B]0;x\x07\n",
+       "F:1: control character 0x1B at column 11: a terminal acts on it "
+       "instead of showing it (orvo shows it as ^[ on a terminal)\n"
+       "F:1: control character 0x07 at column 16: a terminal acts on it "
+       "instead of showing it (orvo shows it as ^G on a terminal)\n"},
+      {"a CR in mid-line", "S07201969 ab\rcd\n",
+       "F:1: control character 0x0D at column 13: a terminal acts on it "
+       "instead of showing it (orvo shows it as ^M on a terminal)\n"},
+      {"BS and DEL", "S07201969 a\bb\x7F\n",
+       "F:1: control character 0x08 at column 12: a terminal acts on it "
+       "instead of showing it (orvo shows it as ^H on a terminal)\n"
+       "F:1: control character 0x7F at column 14: a terminal acts on it "
+       "instead of showing it (orvo shows it as ^? on a terminal)\n"},
+      {"a C1 control in UTF-8", "S07201969 a\xC2\x9B" "2J\n",
+       "F:1: control character U+009B at column 12: a terminal acts on it "
+       "instead of showing it (orvo shows it as \\x9B on a terminal)\n"},
+      {"a raw C1 byte", "S07201969 a\x9B" "2J\n",
+       "F:1: byte 0x9B at column 12 is not UTF-8 (and a control to some "
+       "terminals)\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    std::string expected = c.printed;
+    if (TextColumnsAreBytes()) {
+      continue;  // the Windows console's code page decides there
+    }
+    EXPECT_EQ(CheckLines(c.line), expected);
+  }
+}
+
+TEST(CheckDatabaseFile, ASequenceAcrossTheReadersCutIsOneCharacter) {
+  // 510 bytes, then a two-byte character whose second byte is the 512th:
+  // the reader's cut falls inside it, the file holds it whole.
+  const std::string line =
+      "S07201969 " + std::string(500, 'x') + "\xC3\xA9" + "tail\n";
+  const std::string printed = CheckLines(line);
+  EXPECT_EQ(printed.find("UTF-8"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("not UTF-8"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("longer than 511"), std::string::npos) << printed;
 }
 
 }  // namespace
