@@ -11,9 +11,10 @@ Gregorian and Julian lines are compared with lines built from:
   - Python's datetime and calendar modules: weekday, month name, day of the
     year, leap years, and the week number (through strftime's %U);
   - the Discordian rule, written here from the calendar's own description
-    and not from orvo's code (ddate counts as a program like orvo and is not
-    used): five seasons of 73 days from 1 January, St. Tib's Day on
-    29 February outside the seasons, a five-day week.
+    and not from orvo's code (ddate, whose week skips St. Tib's Day, checks
+    only the year count, in ddate_years.py): five seasons of 73 days from
+    1 January, St. Tib's Day on 29 February outside the seasons, a five-day
+    week.
 
 The panels come from orvo_panel_dump, which prints the panel of every day of
 a span through the same library code the program uses; a sample of a few
