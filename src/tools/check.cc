@@ -22,7 +22,16 @@ namespace orvo {
 
 namespace {
 
-[[gnu::format(printf, 4, 5)]] void Say(CheckReport& report,
+// The tools print with MinGW's own C99 printf (__USE_MINGW_ANSI_STDIO), which
+// knows %zu and %lld; GCC's plain "printf" checks a Windows build against
+// msvcrt's older formats instead.
+#if defined(__MINGW32__) && !defined(__clang__)
+#define ORVO_PRINTF_FORMAT gnu_printf
+#else
+#define ORVO_PRINTF_FORMAT printf
+#endif
+
+[[gnu::format(ORVO_PRINTF_FORMAT, 4, 5)]] void Say(CheckReport& report,
                                        std::string_view label,
                                        std::int64_t line, const char* format,
                                        ...) {
@@ -504,7 +513,10 @@ std::int32_t FileMonth(std::string_view name) {
 }
 
 std::string LastPart(const std::string& path) {
-  const std::size_t cut = path.rfind(kHostPathStyle.separator);
+  // Windows takes '/' between folders as well, and reads "Q:NAME" as NAME in
+  // the current folder of drive Q.
+  const char* separators = kHostPathStyle.has_drives ? "\\/:" : "/";
+  const std::size_t cut = path.find_last_of(separators);
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
@@ -701,7 +713,7 @@ void CheckPath(const std::string& path, CheckReport& report) {
   }
   // List the folder the way orvo lists it for -LIB=path/.
   std::string directory = path;
-  if (directory.back() != kHostPathStyle.separator) {
+  if (!LastPart(directory).empty()) {
     directory += kHostPathStyle.separator;
   }
   const std::string pattern = SearchPattern(directory);

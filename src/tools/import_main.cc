@@ -64,7 +64,7 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes) {
   if (!fs::is_regular_file(path, error)) {
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = std::fopen(path.string().c_str(), "rb");
   if (file == nullptr) {
     return false;
   }
@@ -157,9 +157,9 @@ class Importer {
       }
       const std::string name = "IMPORT." + extension;
       const fs::path path = fs::path(directory) / name;
-      std::FILE* file = std::fopen(path.c_str(), "wb");
+      std::FILE* file = std::fopen(path.string().c_str(), "wb");
       if (file == nullptr) {
-        std::fprintf(stderr, "orvo-import: cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "orvo-import: cannot write %s\n", path.string().c_str());
         ok = false;
         continue;
       }
@@ -173,7 +173,7 @@ class Importer {
         }
       }
       if (std::fclose(file) != 0) {
-        std::fprintf(stderr, "orvo-import: cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "orvo-import: cannot write %s\n", path.string().c_str());
         ok = false;
       }
     }
@@ -346,7 +346,7 @@ class Importer {
     }
     if (!ImportFile(found, language, depth + 1)) {
       std::fprintf(stderr, "orvo-import: %s: cannot read %s\n", where.c_str(),
-                   found.c_str());
+                   found.string().c_str());
       failed_ = true;
     }
   }
