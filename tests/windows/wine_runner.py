@@ -5,14 +5,19 @@ Two sets of cases run:
   tests/windows/cases/<case>/   cases of the Windows build, run against the
       drive Q:, which is tests/windows/drive/ copied to a temporary folder
       with the sample library (examples/library) added as Q:\\LIBRARY and
-      Q:\\DEVICE1\\CON.ALL, Q:\\DEVICE2\\NUL.OWN and Q:\\DOS\\CRLF.ALL, which
-      no checkout could keep as they are.
+      Q:\\DEVICE1\\CON.ALL, Q:\\DEVICE2\\NUL.OWN, Q:\\DOS\\CRLF.ALL and
+      Q:\\BSD\\FAMILY.TXT, which no checkout could keep as they are.
       A case holds
+        program   optional: orvo-check or orvo-import; orvo when absent
         args      the arguments, one per line (an empty line is an empty one)
         cwd       optional: the working directory, a folder of the drive
                   ("DAYS"), or "-" for a folder outside every mapped drive;
                   the root of Q: when absent
         env       optional: NAME=VALUE lines; a bare NAME removes the variable
+        creates   optional: a folder of the drive that the run writes
+                  ("IMPORTED"); it must not exist before, and afterwards it
+                  must hold exactly the files of the case's folder created/,
+                  byte for byte. It is removed again after the case.
         stdout, stderr, status
       The information screen's build date and time are masked, its runtime
       name and version are compared as they are.
@@ -138,13 +143,13 @@ class Wine:
             self.server = None
 
 
-def run_orvo(wine, orvo, args, cwd, env_data):
+def run_program(wine, program, args, cwd, env_data):
     env = dict(wine.env, TZ="UTC", LC_ALL="C")
     apply_env(env, env_data)
     # Files, not pipes: Wine's service processes inherit the handles and keep
     # a pipe open long after orvo.exe has ended.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        result = subprocess.run([wine.wine, orvo] + args, cwd=cwd, env=env,
+        result = subprocess.run([wine.wine, program] + args, cwd=cwd, env=env,
                                 stdin=subprocess.DEVNULL, stdout=out,
                                 stderr=err, timeout=120)
         out.seek(0)
@@ -153,9 +158,47 @@ def run_orvo(wine, orvo, args, cwd, env_data):
     return stdout, drop_wine_noise(stderr), result.returncode
 
 
-def compare(name, case_dir, stdout, stderr, status, masker, update):
-    actual = {"stdout": stdout, "stderr": stderr}
+def read_tree(top):
+    """Every file below top as {relative path with '/': bytes}."""
+    files = {}
+    for folder, _, names in os.walk(top):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, top).replace(os.sep, "/")] = f.read()
+    return files
+
+
+def compare_tree(name, expected_dir, actual_dir, update):
+    """Problems of the folder a run wrote against the expected one."""
+    if not os.path.isdir(actual_dir):
+        return [f"{name}: the run made no folder {os.path.basename(actual_dir)}"]
+    actual = read_tree(actual_dir)
+    if update:
+        shutil.rmtree(expected_dir, ignore_errors=True)
+        shutil.copytree(actual_dir, expected_dir)
+        return []
+    expected = read_tree(expected_dir) if os.path.isdir(expected_dir) else {}
     problems = []
+    for path in sorted(set(expected) | set(actual)):
+        if path not in actual:
+            problems.append(f"{name}: the run did not write {path}")
+        elif path not in expected:
+            problems.append(f"{name}: the run wrote {path}, which is not expected")
+        elif expected[path] != actual[path]:
+            problems.append(f"{name}: {path} differs")
+            diff = difflib.unified_diff(
+                expected[path].decode("latin-1").splitlines(keepends=True),
+                actual[path].decode("latin-1").splitlines(keepends=True),
+                fromfile=f"expected {path}", tofile=f"actual {path}")
+            problems.extend(repr(line)[1:-1] for line in diff)
+    return problems
+
+
+def compare(name, case_dir, stdout, stderr, status, masker, update,
+            problems=None):
+    actual = {"stdout": stdout, "stderr": stderr}
+    problems = list(problems or [])
     for key in actual:
         converted = text_mode_to_lf(actual[key])
         if converted is None:
@@ -191,18 +234,42 @@ def windows_masker(data):
     return data
 
 
-def run_windows_case(wine, orvo, case_dir, drive, outside, update):
+def drive_path(drive, where):
+    """The host path of a folder of the drive written as on Windows."""
+    return os.path.join(drive, *[p for p in where.replace("\\", "/").split("/") if p])
+
+
+def run_windows_case(wine, programs, case_dir, drive, outside, update):
     name = "windows." + os.path.basename(os.path.normpath(case_dir))
+    program = read(os.path.join(case_dir, "program"), b"orvo").decode().strip()
+    if not programs.get(program):
+        print(f"{name}: no {program}.exe given to run")
+        print(f"{name}: FAILED")
+        return False
     args = golden_runner.parse_args_file(read(os.path.join(case_dir, "args"), b""), {})
     where = read(os.path.join(case_dir, "cwd"), b"").decode().strip()
     if where == "-":
         cwd = outside
     else:
-        cwd = os.path.join(drive, *where.replace("\\", "/").split("/"))
-    stdout, stderr, status = run_orvo(wine, orvo, args, cwd,
-                                      read(os.path.join(case_dir, "env"), b""))
+        cwd = drive_path(drive, where)
+    creates = read(os.path.join(case_dir, "creates"), b"").decode().strip()
+    created = drive_path(drive, creates) if creates else None
+    problems = []
+    if created is not None and os.path.lexists(created):
+        problems.append(f"{name}: {creates} is there before the run")
+        created = None
+    try:
+        stdout, stderr, status = run_program(
+            wine, programs[program], args, cwd,
+            read(os.path.join(case_dir, "env"), b""))
+        if created is not None:
+            problems += compare_tree(name, os.path.join(case_dir, "created"),
+                                     created, update)
+    finally:
+        if created is not None:
+            shutil.rmtree(created, ignore_errors=True)
     return compare(name, case_dir, stdout, stderr, status, windows_masker,
-                   update)
+                   update, problems)
 
 
 def run_golden_case(wine, orvo, case_dir, work):
@@ -214,7 +281,7 @@ def run_golden_case(wine, orvo, case_dir, work):
         else:
             os.mkdir(lib)
         args = golden_runner.parse_args_file(read(os.path.join(case_dir, "args"), b""), {})
-        stdout, stderr, status = run_orvo(wine, orvo, args, lib,
+        stdout, stderr, status = run_program(wine, orvo, args, lib,
                                           read(os.path.join(case_dir, "env"), b""))
     return compare(name, case_dir, stdout, stderr, status, golden_runner.mask,
                    False)
@@ -224,6 +291,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--orvo", required=True, help="orvo.exe under test")
+    parser.add_argument("--check", help="orvo-check.exe, for the cases that "
+                                        "run it")
+    parser.add_argument("--import", dest="importer",
+                        help="orvo-import.exe, for the cases that run it")
     parser.add_argument("--update", action="store_true",
                         help="write the actual output of the Windows cases as "
                              "the expected one")
@@ -232,6 +303,11 @@ def main():
                              "the golden cases listed in golden_cases)")
     options = parser.parse_args()
     orvo = os.path.abspath(options.orvo)
+    programs = {"orvo": orvo}
+    for program, path in (("orvo-check", options.check),
+                          ("orvo-import", options.importer)):
+        if path:
+            programs[program] = os.path.abspath(path)
 
     if options.cases:
         windows_cases = [os.path.abspath(c) for c in options.cases]
@@ -267,6 +343,12 @@ def main():
                     b"S05011980Cover a continuation line.\r\n"
                     b"B05011970 Someone born on 1 May\r\n"
                     b"\x1a")
+        # A BSD calendar file as a Windows editor writes one, included by
+        # Q:\BSD\CALENDAR.TXT.
+        with open(os.path.join(drive, "BSD", "FAMILY.TXT"), "wb") as f:
+            f.write(b"// FAMILY.TXT: written with CR LF line ends.\r\n"
+                    b"05/01\tGrandmother is born, 1931\r\n"
+                    b"Jun 1\tThe family moves to the coast (1962)\r\n")
         outside = os.path.join(work, "outside")
         os.mkdir(outside)
         wine = Wine(work)
@@ -274,7 +356,7 @@ def main():
             wine.start()
             wine.map_drive(DRIVE_LETTER, drive)
             for case_dir in windows_cases:
-                results.append(run_windows_case(wine, orvo, case_dir, drive,
+                results.append(run_windows_case(wine, programs, case_dir, drive,
                                                 outside, options.update))
             for case_dir in golden_cases:
                 results.append(run_golden_case(wine, orvo, case_dir, work))
