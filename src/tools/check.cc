@@ -513,9 +513,8 @@ std::int32_t FileMonth(std::string_view name) {
 }
 
 std::string LastPart(const std::string& path) {
-  // Windows takes '/' between folders as well, and reads "Q:NAME" as NAME in
-  // the current folder of drive Q.
-  const char* separators = kHostPathStyle.has_drives ? "\\/:" : "/";
+  // "Q:NAME" is NAME in the current folder of drive Q.
+  const char* separators = kHostPathStyle.has_drives ? "\\:" : "/";
   const std::size_t cut = path.find_last_of(separators);
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
@@ -689,9 +688,14 @@ bool CheckDatabaseFile(const std::string& path, std::string_view label,
   return true;
 }
 
-void CheckPath(const std::string& path, CheckReport& report) {
+namespace {
+
+void CheckHostPath(const std::string& path, CheckReport& report) {
   std::error_code error;
-  const bool is_directory = std::filesystem::is_directory(path, error);
+  // A path that ends in a separator or a drive ("Q:") names a folder, even
+  // where the C library's stat fails on it (a bare "Q:").
+  const bool is_directory =
+      LastPart(path).empty() || std::filesystem::is_directory(path, error);
   if (!is_directory) {
     const std::string name = LastPart(path);
     const std::int32_t months = MonthsReadIn(name);
@@ -774,6 +778,21 @@ void CheckPath(const std::string& path, CheckReport& report) {
                  "no file here has a name that orvo reads (.ALL, .OWN or a "
                  "month's three letters)");
   }
+}
+
+}  // namespace
+
+void CheckPath(const std::string& path, CheckReport& report) {
+  if (!kHostPathStyle.has_drives) {
+    CheckHostPath(path, report);
+    return;
+  }
+  // Windows takes '/' for '\', which orvo's own path rules do not know: the
+  // path is reported and listed in the notation orvo reads.
+  std::string windows_path = path;
+  std::replace(windows_path.begin(), windows_path.end(), '/',
+               kHostPathStyle.separator);
+  CheckHostPath(windows_path, report);
 }
 
 }  // namespace orvo
