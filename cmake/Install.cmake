@@ -1,7 +1,12 @@
 # Where `cmake --install` puts orvo: the program, its two manual pages, the
 # sample library and the documentation. The program has no data path built
 # in (the library is named on its command line), so the tree can go under any
-# prefix. Tests are never installed.
+# prefix. Tests are never installed. A Windows build installs the tree of
+# its zip instead (InstallWindows.cmake).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/InstallWindows.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 
 install(TARGETS orvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,6 +1,20 @@
 # The Debian package of orvo, made with `cpack -G DEB` from a build
 # configured with ORVO_BUILD_TESTS=OFF (scripts/check_packaging does both).
-# It holds exactly what the install rules put under /usr.
+# It holds exactly what the install rules put under /usr. A Windows build
+# makes a zip instead (`cpack --preset windows`).
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME orvo)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_VENDOR "orvo developers")
+  set(CPACK_SYSTEM_NAME win64)
+  # One folder, orvo-<version>-win64, that unpacks beside anything else.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_SOURCE_GENERATOR "")
+  include(CPack)
+  return()
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvo)

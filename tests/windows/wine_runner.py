@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Runs orvo.exe under Wine on end-to-end cases and compares its output.
+"""Runs the Windows programs under Wine on end-to-end cases and compares
+their output.
 
-Two sets of cases run:
+Three sets of cases run:
   tests/windows/cases/<case>/   cases of the Windows build, run against the
       drive Q:, which is tests/windows/drive/ copied to a temporary folder
       with the sample library (examples/library) added as Q:\\LIBRARY and
@@ -25,6 +26,11 @@ Two sets of cases run:
       was made by the Linux build: they hold no host path, so the Windows
       build must print the very same bytes. They are masked as
       tests/golden_runner.py masks them.
+  with --zip, the Windows zip: first the checks of windows_zip.py (what it
+      holds, and in what form), then the cases of tests/windows/zip_cases/,
+      laid out as those of cases/, run with the programs unpacked from it
+      and drive Q: mapped to its folder, with CALENDAR.TXT, a small BSD
+      calendar file, added beside the programs.
 
 The program's C runtime writes its standard output and error in text mode, so
 every line end arrives as CR LF: a line feed without its CR is a failure, and
@@ -46,6 +52,8 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.dirname(HERE))
 import golden_runner  # noqa: E402
 from golden_runner import apply_env, read  # noqa: E402
+sys.path.insert(0, HERE)
+import windows_zip  # noqa: E402
 
 DRIVE_LETTER = "q:"
 
@@ -239,10 +247,11 @@ def drive_path(drive, where):
     return os.path.join(drive, *[p for p in where.replace("\\", "/").split("/") if p])
 
 
-def run_windows_case(wine, programs, case_dir, drive, outside, update):
-    name = "windows." + os.path.basename(os.path.normpath(case_dir))
+def run_windows_case(wine, programs, case_dir, drive, outside, update,
+                     prefix="windows."):
+    name = prefix + os.path.basename(os.path.normpath(case_dir))
     program = read(os.path.join(case_dir, "program"), b"orvo").decode().strip()
-    if not programs.get(program):
+    if not programs.get(program) or not os.path.isfile(programs[program]):
         print(f"{name}: no {program}.exe given to run")
         print(f"{name}: FAILED")
         return False
@@ -295,6 +304,9 @@ def main():
                                         "run it")
     parser.add_argument("--import", dest="importer",
                         help="orvo-import.exe, for the cases that run it")
+    parser.add_argument("--zip", help="the Windows zip: checks what it holds "
+                                      "(windows_zip.py) and runs the cases "
+                                      "of zip_cases with its programs")
     parser.add_argument("--update", action="store_true",
                         help="write the actual output of the Windows cases as "
                              "the expected one")
@@ -309,8 +321,15 @@ def main():
         if path:
             programs[program] = os.path.abspath(path)
 
+    zip_cases_dir = os.path.join(HERE, "zip_cases")
+    zip_cases = []
+    if options.zip:
+        zip_cases = sorted(os.path.join(zip_cases_dir, c)
+                           for c in os.listdir(zip_cases_dir))
     if options.cases:
-        windows_cases = [os.path.abspath(c) for c in options.cases]
+        windows_cases = [os.path.abspath(c) for c in options.cases
+                         if os.path.dirname(os.path.abspath(c)) != zip_cases_dir]
+        zip_cases = [c for c in zip_cases if c in map(os.path.abspath, options.cases)]
         golden_cases = []
     else:
         cases_dir = os.path.join(HERE, "cases")
@@ -351,6 +370,20 @@ def main():
                     b"Jun 1\tThe family moves to the coast (1962)\r\n")
         outside = os.path.join(work, "outside")
         os.mkdir(outside)
+        unpacked = None
+        if options.zip:
+            unpacked, checks = windows_zip.check_contents(
+                os.path.abspath(options.zip), os.path.join(work, "zip"))
+            for name, problems in checks:
+                for line in problems:
+                    print(f"{name}: {line}")
+                print(f"{name}: {'ok' if not problems else 'FAILED'}")
+                results.append(not problems)
+            if unpacked is not None:
+                # A BSD calendar file beside the programs, for the import.
+                with open(os.path.join(unpacked, "CALENDAR.TXT"), "wb") as f:
+                    f.write(b"07/20\tApollo 11 lands on the Moon, 1969\r\n"
+                            b"Jul 20\tMoon Day\r\n")
         wine = Wine(work)
         try:
             wine.start()
@@ -360,6 +393,16 @@ def main():
                                                 outside, options.update))
             for case_dir in golden_cases:
                 results.append(run_golden_case(wine, orvo, case_dir, work))
+            if unpacked is not None:
+                # The zip's cases: drive Q: is the unpacked folder, and the
+                # programs are the ones it holds.
+                wine.map_drive(DRIVE_LETTER, unpacked)
+                zipped = {name: os.path.join(unpacked, name + ".exe")
+                          for name in ("orvo", "orvo-check", "orvo-import")}
+                for case_dir in zip_cases:
+                    results.append(run_windows_case(
+                        wine, zipped, case_dir, unpacked, outside,
+                        options.update, prefix="zip."))
         finally:
             wine.stop()
     passed = sum(results)
