@@ -164,62 +164,84 @@ void JudgeLine(void* /*context*/, const RawLine& raw) {
   MatchEventLine(text, text + kTextAt, text[kMarkerAt]);
 }
 
-// Hands the input to the siever in blocks filled as far as read allows, so
-// that only the last one comes short.
-template <class Read>
-void FeedByReading(LineSiever& siever, std::span<char> block, Read read) {
+// How the reading of a file ended.
+enum class FileEnd {
+  kWhole,
+  kReadError,  // a read failed; ReadError tells why
+  kChanged,    // the file was cut or rewritten while it was read
+};
+
+// Hands the file from `from` on to the siever in blocks filled as far as
+// read allows, so that only the last one comes short. The lines read whole
+// before a failed read, or before the end of a file that came short of its
+// size at open, are handed out; the line such an end cut short is not.
+FileEnd FeedByReading(ReadOnlyFile& file, std::uint64_t from,
+                      LineSiever& siever, std::span<char> block) {
+  std::uint64_t total = from;
+  bool several = from > 0;
   for (;;) {
     std::size_t filled = 0;
     while (filled < block.size()) {
-      const std::size_t n = read(block.data() + filled, block.size() - filled);
+      const std::size_t n =
+          file.Read(block.data() + filled, block.size() - filled);
       if (n == 0) {
         break;
       }
       filled += n;
     }
-    const bool last = filled < block.size();
-    siever.Feed(std::span<const char>(block.data(), filled), last);
-    if (last) {
-      return;
+    total += filled;
+    const std::span<const char> bytes(block.data(), filled);
+    if (file.ReadError() != 0) {
+      siever.Feed(bytes, false);
+      return FileEnd::kReadError;
     }
-  }
-}
-
-// Sieves a file of at least a block through windows of it mapped into
-// memory, so that its bytes are looked at where the page cache holds them
-// instead of being copied out first. The windows are 2 MiB at multiples of
-// 2 MiB, where the kernel can map the large pages it may keep the file in.
-// False, with nothing handed out, when the file is not worth mapping or the
-// platform maps none; where a window cannot be had (a writer has cut the
-// file), the rest is read.
-bool SieveMapped(ReadOnlyFile& file, LineSiever& siever,
-                 std::span<char> block) {
-  const std::uint64_t size = file.Size();
-  if (size < block.size()) {
-    return false;
-  }
-  std::uint64_t offset = 0;
-  while (offset < size) {
-    const std::size_t length = static_cast<std::size_t>(
-        size - offset < kMapWindow ? size - offset : kMapWindow);
-    const char* view = file.Map(offset, length);
-    if (view == nullptr) {
+    if (filled < block.size()) {
+      if (total < file.SizeAtOpen()) {
+        siever.Feed(bytes, false);
+        return FileEnd::kChanged;
+      }
+      siever.Feed(bytes, true);
       break;
     }
-    siever.Feed(std::span<const char>(view, length), offset + length == size);
-    ReadOnlyFile::Unmap(view, length);
-    offset += length;
+    siever.Feed(bytes, false);
+    several = true;
   }
-  if (offset == 0) {
-    return false;
+  // Read in several blocks, the file may have been rewritten in between.
+  return several && file.Changed() ? FileEnd::kChanged : FileEnd::kWhole;
+}
+
+void FeedWindow(void* siever, const char* bytes, std::size_t size, bool last) {
+  static_cast<LineSiever*>(siever)->Feed(std::span<const char>(bytes, size),
+                                         last);
+}
+
+// A file of at least a block is sieved through windows of it mapped into
+// memory, so that its bytes are looked at where the page cache holds them
+// instead of being copied out first: measured, that is clearly quicker than
+// reading on large files. The windows are 2 MiB at multiples of 2 MiB, where
+// the kernel can map the large pages it may keep the file in. Where the
+// platform maps no files, or a window cannot be had, the rest is read.
+FileEnd SieveFile(ReadOnlyFile& file, LineSiever& siever,
+                  std::span<char> block) {
+  std::uint64_t done = 0;
+  if (file.SizeAtOpen() >= block.size()) {
+    // The siever touches the windows' bytes only in Feed and in the sink,
+    // which copies a line out before anything is stored: a window abandoned
+    // halfway leaves nothing half done.
+    const ReadOnlyFile::MappedReading mapped =
+        file.VisitMapped(kMapWindow, &FeedWindow, &siever);
+    if (mapped.changed) {
+      return FileEnd::kChanged;
+    }
+    done = mapped.done;
+    if (done == file.SizeAtOpen()) {
+      return FileEnd::kWhole;
+    }
+    if (done > 0 && !file.SeekTo(done)) {
+      return FileEnd::kReadError;
+    }
   }
-  if (offset < size) {
-    const bool placed = file.SeekTo(offset);
-    FeedByReading(siever, block, [&](char* buffer, std::size_t wanted) {
-      return placed ? file.Read(buffer, wanted) : std::size_t{0};
-    });
-  }
-  return true;
+  return FeedByReading(file, done, siever, block);
 }
 
 // Set while the entry that a continuation line would extend is not whole in
@@ -290,13 +312,19 @@ void SearchDatabase(const char* path) {
     return;  // no line of the file could be stored
   }
   LineSiever siever(sieve, &JudgeLine, nullptr);
-  const std::span<char> block(read_block);
-  if (SieveMapped(file, siever, block)) {
-    return;
+  // What was stored before a file ended early stays; the run goes on and
+  // ends with status 1.
+  switch (SieveFile(file, siever, read_block)) {
+    case FileEnd::kWhole:
+      break;
+    case FileEnd::kReadError:
+      ReportError("error reading %s: %s", path,
+                  std::strerror(file.ReadError()));
+      break;
+    case FileEnd::kChanged:
+      ReportError("%s changed while it was read", path);
+      break;
   }
-  FeedByReading(siever, block, [&file](char* buffer, std::size_t wanted) {
-    return file.Read(buffer, wanted);
-  });
 }
 
 }  // namespace orvo

@@ -68,24 +68,49 @@ class ReadOnlyFile {
   // without a writer is refused at once.
   bool Open(const char* path);
   // Reads up to size bytes into buffer; 0 at the end of the file and on a
-  // read error.
+  // read error, which ReadError then tells.
   std::size_t Read(char* buffer, std::size_t size);
-  // The size of the file now; 0 when it cannot be told.
-  std::uint64_t Size() const;
-  // Makes the next Read start at offset; false when it cannot.
+  // The errno value of the read that failed (EIO where the platform has no
+  // such number), 0 while none has.
+  int ReadError() const { return read_error_; }
+  // The size of the file when it was opened.
+  std::uint64_t SizeAtOpen() const { return size_at_open_; }
+  // True when the file is no longer as it was opened: another size, or
+  // written to since (as far as the platform's file times tell).
+  bool Changed() const;
+  // Makes the next Read start at offset; false when it cannot (ReadError
+  // then tells why).
   bool SeekTo(std::uint64_t offset);
 
-  // A view of length bytes of the file from offset (a multiple of 2 MiB),
-  // looked at where the page cache holds them instead of being copied out;
-  // the reading position does not move. Null where the platform maps no
-  // files, when the mapping fails, and when the file no longer reaches
-  // offset + length: a writer has cut it, and touching the pages cut off
-  // would fault. Each view is given back with Unmap.
-  const char* Map(std::uint64_t offset, std::size_t length);
-  static void Unmap(const char* view, std::size_t length);
+  // Receives one window of the file: size bytes from a multiple of the
+  // window size; last: the window ends where the file ended when opened.
+  using WindowVisitor = void (*)(void* context, const char* bytes,
+                                 std::size_t size, bool last);
+  struct MappedReading {
+    std::uint64_t done;  // bytes of the file handed to the visitor whole
+    bool changed;        // the file changed under a window; stop there
+  };
+  // Hands the file, from its start to its size at open, to visit in windows
+  // of `window` bytes mapped one at a time, so that its bytes are looked at
+  // where the page cache holds them instead of being copied out. A writer
+  // that cuts the file under a window does not end the process: the visit
+  // of that window is abandoned at the byte it was touching (so the visitor
+  // must hold nothing that needs undoing, such as a lock or an allocation,
+  // while it reads the window) and `changed` is set; `changed` is also set
+  // when the file is found changed after a window. Stops early, without
+  // `changed`, where a window cannot be mapped (or the platform maps no
+  // files, done 0): the rest may be read from `done` on.
+  MappedReading VisitMapped(std::size_t window, WindowVisitor visit,
+                            void* context);
 
  private:
   std::intptr_t handle_ = -1;
+  int read_error_ = 0;
+  std::uint64_t size_at_open_ = 0;
+  // The file's last-write and change times at open, in the platform's
+  // units.
+  std::int64_t modified_at_open_ = 0;
+  std::int64_t changed_at_open_ = 0;
 };
 
 }  // namespace orvo

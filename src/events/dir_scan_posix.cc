@@ -2,11 +2,15 @@
 // here since readdir delivers every entry; and files opened with open(2).
 #include <dirent.h>
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -80,6 +84,38 @@ const char* DirScan::Name() const {
   return state_ != nullptr ? state_->name : nullptr;
 }
 
+namespace {
+
+std::int64_t Nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The window being looked at, for the SIGBUS handler: a fault at an address
+// inside it means the file was cut under the mapping (the pages past its new
+// end have nothing to show), and the visit goes back to its sigsetjmp.
+sigjmp_buf window_fault;
+volatile std::uintptr_t fault_window = 0;
+volatile std::size_t fault_window_size = 0;
+struct sigaction displaced_bus_action;
+
+extern "C" void OnBusError(int signal, siginfo_t* info, void* /*context*/) {
+  const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const std::uintptr_t window = fault_window;
+  if (window != 0 && at - window < fault_window_size) {
+    fault_window = 0;
+    siglongjmp(window_fault, 1);
+  }
+  // Not a fault of the window: whatever would have happened without this
+  // handler. A fault comes again when the instruction is retried; a signal
+  // sent by another process is raised again, to arrive once this returns.
+  sigaction(SIGBUS, &displaced_bus_action, nullptr);
+  if (info->si_code <= 0) {
+    raise(signal);
+  }
+}
+
+}  // namespace
+
 ReadOnlyFile::~ReadOnlyFile() {
   if (handle_ >= 0) {
     close(static_cast<int>(handle_));
@@ -91,6 +127,7 @@ bool ReadOnlyFile::Open(const char* path) {
     close(static_cast<int>(handle_));
     handle_ = -1;
   }
+  read_error_ = 0;
   // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
   // The file type is judged on the open descriptor, so nothing can be swapped
   // in between a check and the open.
@@ -104,6 +141,9 @@ bool ReadOnlyFile::Open(const char* path) {
     return false;
   }
   handle_ = fd;
+  size_at_open_ = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  modified_at_open_ = Nanoseconds(info.st_mtim);
+  changed_at_open_ = Nanoseconds(info.st_ctim);
   return true;
 }
 
@@ -117,29 +157,47 @@ std::size_t ReadOnlyFile::Read(char* buffer, std::size_t size) {
       return static_cast<std::size_t>(n);
     }
     if (errno != EINTR) {
+      read_error_ = errno != 0 ? errno : EIO;
       return 0;
     }
   }
 }
 
-std::uint64_t ReadOnlyFile::Size() const {
+bool ReadOnlyFile::Changed() const {
   struct stat info;
-  if (handle_ < 0 || fstat(static_cast<int>(handle_), &info) != 0 ||
-      info.st_size < 0) {
-    return 0;
+  if (handle_ < 0 || fstat(static_cast<int>(handle_), &info) != 0) {
+    return true;
   }
-  return static_cast<std::uint64_t>(info.st_size);
+  return info.st_size < 0 ||
+         static_cast<std::uint64_t>(info.st_size) != size_at_open_ ||
+         Nanoseconds(info.st_mtim) != modified_at_open_ ||
+         Nanoseconds(info.st_ctim) != changed_at_open_;
 }
 
 bool ReadOnlyFile::SeekTo(std::uint64_t offset) {
-  return handle_ >= 0 &&
-         lseek(static_cast<int>(handle_), static_cast<off_t>(offset),
-               SEEK_SET) == static_cast<off_t>(offset);
+  if (handle_ >= 0 && lseek(static_cast<int>(handle_),
+                            static_cast<off_t>(offset),
+                            SEEK_SET) == static_cast<off_t>(offset)) {
+    return true;
+  }
+  read_error_ = errno != 0 ? errno : EIO;
+  return false;
 }
 
-const char* ReadOnlyFile::Map(std::uint64_t offset, std::size_t length) {
-  if (handle_ < 0 || length == 0) {
-    return nullptr;
+ReadOnlyFile::MappedReading ReadOnlyFile::VisitMapped(std::size_t window,
+                                                      WindowVisitor visit,
+                                                      void* context) {
+  const std::uint64_t size = size_at_open_;
+  if (handle_ < 0 || size == 0 || window == 0) {
+    return {0, false};
+  }
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_sigaction = &OnBusError;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGBUS, &action, &displaced_bus_action) != 0) {
+    return {0, false};  // no guard: the file is read instead
   }
 #if defined(MAP_POPULATE)
   // The whole window's pages at once, rather than a fault for every few.
@@ -147,20 +205,43 @@ const char* ReadOnlyFile::Map(std::uint64_t offset, std::size_t length) {
 #else
   constexpr int kPopulate = 0;
 #endif
-  void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | kPopulate,
-                    static_cast<int>(handle_), static_cast<off_t>(offset));
-  if (view == MAP_FAILED) {
-    return nullptr;
+  // Kept in memory, not in registers, so that they hold their last values
+  // when a fault comes back through siglongjmp.
+  volatile std::uint64_t done = 0;
+  volatile std::uintptr_t view = 0;
+  volatile std::size_t length = 0;
+  volatile bool changed = false;
+  if (sigsetjmp(window_fault, 1) != 0) {
+    changed = true;
+  } else {
+    while (done < size) {
+      length = static_cast<std::size_t>(size - done < window ? size - done
+                                                             : window);
+      void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | kPopulate,
+                          static_cast<int>(handle_), static_cast<off_t>(done));
+      if (mapped == MAP_FAILED) {
+        break;
+      }
+      view = reinterpret_cast<std::uintptr_t>(mapped);
+      fault_window_size = length;
+      fault_window = view;
+      visit(context, static_cast<const char*>(mapped), length,
+            done + length == size);
+      fault_window = 0;
+      munmap(mapped, length);
+      view = 0;
+      done = done + length;
+      if (Changed()) {
+        changed = true;
+        break;
+      }
+    }
   }
-  if (Size() < offset + length) {
-    munmap(view, length);
-    return nullptr;
+  if (view != 0) {
+    munmap(reinterpret_cast<void*>(view), length);
   }
-  return static_cast<const char*>(view);
-}
-
-void ReadOnlyFile::Unmap(const char* view, std::size_t length) {
-  munmap(const_cast<char*>(view), length);
+  sigaction(SIGBUS, &displaced_bus_action, nullptr);
+  return {done, changed};
 }
 
 }  // namespace orvo

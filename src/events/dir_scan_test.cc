@@ -1,9 +1,13 @@
 #include "events/dir_scan.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -123,6 +127,86 @@ TEST(ReadOnlyFileTest, ReadsRegularFilesOnly) {
     EXPECT_FALSE(other.Open(path.c_str()));  // a FIFO is refused at once
     EXPECT_EQ(other.Read(buffer, sizeof buffer), 0u);
   }
+}
+
+TEST(ReadOnlyFileTest, ReadErrorIsTold) {
+  TempDir dir;
+  ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(dir.Write("f.ALL", "some bytes\n").c_str()));
+  EXPECT_EQ(file.ReadError(), 0);
+  EXPECT_EQ(file.SizeAtOpen(), 11u);
+  EXPECT_FALSE(file.Changed());
+  char buffer[16];
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 11u);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(file.ReadError(), 0);  // the end is no error
+  // A file whose reads fail: the kernel's memory file of this very process
+  // at address 0, which is never mapped.
+  ReadOnlyFile memory;
+  ASSERT_TRUE(memory.Open("/proc/self/mem"));
+  EXPECT_EQ(memory.Read(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(memory.ReadError(), EIO);
+}
+
+// Cuts the file to nothing from the first window's visit, then touches the
+// window's last byte, which now lies past the end of the file.
+struct Cutter {
+  std::string path;
+  int windows = 0;
+  std::uint64_t sum = 0;
+};
+
+void CutThenTouch(void* context, const char* bytes, std::size_t size,
+                  bool /*last*/) {
+  auto* cutter = static_cast<Cutter*>(context);
+  ++cutter->windows;
+  cutter->sum += static_cast<unsigned char>(bytes[0]);
+  ASSERT_EQ(truncate(cutter->path.c_str(), 0), 0);
+  cutter->sum += static_cast<unsigned char>(bytes[size - 1]);  // faults
+  ADD_FAILURE() << "a byte past the end of the file was read";
+}
+
+void Count(void* context, const char* bytes, std::size_t size, bool last) {
+  auto* cutter = static_cast<Cutter*>(context);
+  ++cutter->windows;
+  cutter->sum += static_cast<unsigned char>(bytes[size - 1]);
+  cutter->sum += last ? 1u : 0u;
+}
+
+TEST(ReadOnlyFileTest, AFileCutUnderAMappedWindowIsToldNotFatal) {
+  // The touch used to end the process with SIGBUS.
+  TempDir dir;
+  constexpr std::size_t kWindow = std::size_t{1} << 20;
+  const std::string path = dir.Write("big.ALL", std::string(3 * kWindow, 'x'));
+  ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(path.c_str()));
+  struct sigaction before;
+  ASSERT_EQ(sigaction(SIGBUS, nullptr, &before), 0);
+  Cutter cutter{path};
+  const ReadOnlyFile::MappedReading reading =
+      file.VisitMapped(kWindow, &CutThenTouch, &cutter);
+  EXPECT_TRUE(reading.changed);
+  EXPECT_EQ(reading.done, 0u);
+  EXPECT_EQ(cutter.windows, 1);
+  EXPECT_TRUE(file.Changed());
+
+  // The guard goes with the visit: what handled SIGBUS before handles it
+  // again.
+  struct sigaction after;
+  ASSERT_EQ(sigaction(SIGBUS, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+
+  // An unchanged file is visited whole, window by window.
+  const std::string other = dir.Write("other.ALL", std::string(kWindow + 5, 'y'));
+  ReadOnlyFile whole;
+  ASSERT_TRUE(whole.Open(other.c_str()));
+  Cutter counter{other};
+  const ReadOnlyFile::MappedReading all =
+      whole.VisitMapped(kWindow, &Count, &counter);
+  EXPECT_FALSE(all.changed);
+  EXPECT_EQ(all.done, kWindow + 5);
+  EXPECT_EQ(counter.windows, 2);
+  EXPECT_EQ(counter.sum, 2u * 'y' + 1);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <limits>
 #include <new>
 
@@ -16,6 +18,12 @@ namespace {
 
 // The "no handle" value of both APIs, without the C cast inside the
 // INVALID_HANDLE_VALUE macro.
+// A file time (100-nanosecond steps since 1601) as one number.
+std::int64_t FileTime(const FILETIME& t) {
+  return static_cast<std::int64_t>(
+      (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime);
+}
+
 HANDLE NoHandle() {
   return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 }
@@ -107,6 +115,10 @@ bool ReadOnlyFile::Open(const char* path) {
     return false;
   }
   handle_ = reinterpret_cast<std::intptr_t>(file);
+  read_error_ = 0;
+  size_at_open_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  modified_at_open_ = FileTime(info.ftLastWriteTime);
+  changed_at_open_ = 0;
   return true;
 }
 
@@ -121,35 +133,44 @@ std::size_t ReadOnlyFile::Read(char* buffer, std::size_t size) {
   DWORD got = 0;
   if (ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, wanted, &got,
                nullptr) == 0) {
+    // The C runtime's number for a failed read; its text is what strerror
+    // gives.
+    read_error_ = EIO;
     return 0;
   }
   return got;
 }
 
-std::uint64_t ReadOnlyFile::Size() const {
-  LARGE_INTEGER size;
+bool ReadOnlyFile::Changed() const {
+  BY_HANDLE_FILE_INFORMATION info;
   if (handle_ == -1 ||
-      GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size) == 0 ||
-      size.QuadPart < 0) {
-    return 0;
+      GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &info) ==
+          0) {
+    return true;
   }
-  return static_cast<std::uint64_t>(size.QuadPart);
+  const std::uint64_t size =
+      (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  return size != size_at_open_ ||
+         FileTime(info.ftLastWriteTime) != modified_at_open_;
 }
 
 bool ReadOnlyFile::SeekTo(std::uint64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
-  return handle_ != -1 && SetFilePointerEx(reinterpret_cast<HANDLE>(handle_),
-                                           to, nullptr, FILE_BEGIN) != 0;
+  if (handle_ != -1 && SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), to,
+                                        nullptr, FILE_BEGIN) != 0) {
+    return true;
+  }
+  read_error_ = EIO;
+  return false;
 }
 
 // Files are read, not mapped, here: the reading is quick enough for the
-// libraries a console user keeps.
-const char* ReadOnlyFile::Map(std::uint64_t /*offset*/,
-                              std::size_t /*length*/) {
-  return nullptr;
+// libraries a console user keeps, and a file cut by another program while it
+// is read shows as a short read instead of a fault.
+ReadOnlyFile::MappedReading ReadOnlyFile::VisitMapped(
+    std::size_t /*window*/, WindowVisitor /*visit*/, void* /*context*/) {
+  return {0, false};
 }
-
-void ReadOnlyFile::Unmap(const char* /*view*/, std::size_t /*length*/) {}
 
 }  // namespace orvo

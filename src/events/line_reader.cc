@@ -61,7 +61,7 @@ bool LineReader::Next(RawLine& line) {
   for (;;) {
     const char* p = buffer_.data() + begin_;
     const std::size_t available = end_ - begin_;
-    const std::size_t taken = CutLine(p, available, at_end_, line);
+    const std::size_t taken = CutLine(p, available, at_end_ && !failed_, line);
     if (taken > 0) {
       begin_ += taken;
       return true;
@@ -78,10 +78,12 @@ bool LineReader::Next(RawLine& line) {
     }
     const std::size_t n =
         source_(context_, buffer_.data() + end_, buffer_.size() - end_);
-    if (n == 0) {
+    if (n == 0 || n == kReadFailed) {
       at_end_ = true;
+      failed_ = n == kReadFailed;
+    } else {
+      end_ += n;
     }
-    end_ += n;
   }
 }
 

@@ -48,14 +48,20 @@ std::size_t CutLine(const char* p, std::size_t available, bool at_end,
 
 class LineReader {
  public:
-  // Fills buffer with up to size bytes; 0 at the end of the input.
+  // Fills buffer with up to size bytes; 0 at the end of the input,
+  // kReadFailed when the input cannot be read on.
   using Source = std::size_t (*)(void* context, char* buffer, std::size_t size);
+  static constexpr std::size_t kReadFailed = SIZE_MAX;
 
   // buffer needs room for more than one line: at least 512 bytes.
   LineReader(std::span<char> buffer, Source source, void* context);
 
-  // The next line, before any NUL cut; false at the end of the input.
+  // The next line, before any NUL cut; false at the end of the input, and
+  // after a failed read once the lines read whole before it are delivered
+  // (the bytes of a line the failure cut short are not a line).
   bool Next(RawLine& line);
+  // A read of the source failed: the input ended early.
+  bool Failed() const { return failed_; }
 
  private:
   std::span<char> buffer_;
@@ -64,6 +70,7 @@ class LineReader {
   std::size_t begin_ = 0;  // first byte not yet delivered
   std::size_t end_ = 0;    // end of the bytes read so far
   bool at_end_ = false;    // the source has nothing more
+  bool failed_ = false;    // it ended on a failed read
 };
 
 // A quick test of the two characters of a date field (month at positions 1-2,

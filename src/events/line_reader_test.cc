@@ -235,6 +235,55 @@ bool DateFieldsAre(const std::string& line, std::int32_t month,
          ReadField(line.data() + kDayAt, 2) == day;
 }
 
+// Hands out `bytes`, then fails instead of ending.
+std::size_t ReadThenFail(void* context, char* buffer, std::size_t size) {
+  const std::size_t n = ReadMemory(context, buffer, size);
+  return n > 0 ? n : LineReader::kReadFailed;
+}
+
+TEST(LineReaderTest, AFailedReadEndsTheInputAfterTheWholeLines) {
+  // It used to read as the end of the file: the bytes of the line the
+  // failure cut short came out as a last line without a line feed.
+  const struct {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {"", {}},
+      {"S07201969 whole\nS07201969 cut sh", {"S07201969 whole\n"}},
+      {"one\r\ntwo\n", {"one\n", "two\n"}},
+      {"ends in CR\r", {}},  // a CR LF pair may have been cut
+      // 511 characters are a line whatever follows.
+      {Repeat('x', 600), {Repeat('x', 511)}},
+  };
+  for (const auto& c : kCases) {
+    for (const std::size_t most : {std::size_t{1}, std::size_t{7}, c.bytes.size() + 1}) {
+      SCOPED_TRACE(::testing::Message() << c.bytes.substr(0, 40) << " by " << most);
+      std::vector<char> buffer(1024);
+      MemorySource source{&c.bytes, 0, most};
+      LineReader reader(buffer, &ReadThenFail, &source);
+      std::vector<std::string> lines;
+      RawLine line;
+      while (reader.Next(line)) {
+        lines.emplace_back(line.chars, line.size);
+        if (line.line_feed) {
+          lines.back() += '\n';
+        }
+      }
+      EXPECT_EQ(lines, c.lines);
+      EXPECT_TRUE(reader.Failed());
+      EXPECT_FALSE(reader.Next(line));
+    }
+  }
+  std::vector<char> buffer(1024);
+  const std::string bytes = "a\nb";
+  MemorySource source{&bytes, 0, 100};
+  LineReader reader(buffer, &ReadMemory, &source);
+  RawLine line;
+  while (reader.Next(line)) {
+  }
+  EXPECT_FALSE(reader.Failed());  // a plain end is no failure
+}
+
 TEST(LineSieveTest, FieldTests) {
   using FieldTest = FieldSieve::Test;
   const struct {

@@ -503,7 +503,9 @@ void LineJudge::JudgeContinuation(char kind, std::int32_t month,
 }
 
 std::size_t ReadFromFile(void* file, char* buffer, std::size_t size) {
-  return static_cast<ReadOnlyFile*>(file)->Read(buffer, size);
+  auto* f = static_cast<ReadOnlyFile*>(file);
+  const std::size_t n = f->Read(buffer, size);
+  return n == 0 && f->ReadError() != 0 ? LineReader::kReadFailed : n;
 }
 
 // The month a file of this name is read in, 0 for every month or none.
@@ -680,11 +682,17 @@ bool CheckDatabaseFile(const std::string& path, std::string_view label,
       physical = PhysicalLine();
     }
   }
-  if (physical.pieces > 0) {
+  if (physical.pieces > 0 && !reader.Failed()) {
     ScanText(physical, nullptr, 0, physical.length, false);
     judge.Judge(physical, ++number);
   }
   report.lines += number;
+  if (reader.Failed()) {
+    // The lines before the failure were judged; the rest is not known.
+    std::fprintf(stderr, "orvo-check: error reading %s: %s\n",
+                 Visible(path).c_str(), std::strerror(file.ReadError()));
+    ++report.unreadable;
+  }
   return true;
 }
 

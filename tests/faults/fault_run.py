@@ -23,6 +23,12 @@ allocation, with its exact message:
 Never a crash, never any other text changed. At exit every event text must
 have been freed exactly once: the blocks still allocated are exactly the
 list table and the nodes (the report orvo_faulty writes).
+
+Then the same with reads: each read handing out at most READ_CHUNK bytes,
+run k fails the k-th read with EIO. The outcome must be "orvo: error
+reading FILE: Input/output error", status 1, and the report the whole one
+less the lines of FILE that had not been read whole before the failure
+(an entry whose first line was read keeps its continuations read before).
 """
 
 import argparse
@@ -92,10 +98,35 @@ def parse_report(stdout):
     return [(g, " ".join(e.split())) for g, e in entries]
 
 
-def run(orvo, lib, k, report_dir):
-    report = os.path.join(report_dir, "report-%d" % k)
+# The files in reading order, and the first record each one's lines start.
+FILES = [("history/HISTORY.ALL", 0), ("family/FAMILY.OWN", 5)]
+READ_CHUNK = 64
+READ_ERROR = re.compile(rb"orvo: error reading (.*): Input/output error\n\Z")
+
+
+def stored_lines(lib, name):
+    """(end offset, continuation) of each line of a file stored on Tuesday
+    20 July: kind B or S, 07 20, a marker of no weekday, 2 or C."""
+    with open(os.path.join(lib, name), "rb") as f:
+        data = f.read()
+    lines = []
+    at = 0
+    for line in data.split(b"\n")[:-1]:
+        at += len(line) + 1
+        if line[:1] in (b"B", b"S") and line[1:5] == b"0720" and \
+                (not line[9:10].isdigit() or line[9:10] in b"02"):
+            lines.append((at, line[9:10] == b"C"))
+    return len(data), lines
+
+
+def run(orvo, lib, k, report_dir, read_fault=False):
+    report = os.path.join(report_dir, "report-%s%d" % ("r" if read_fault else "", k))
     env = {"PATH": "/usr/bin:/bin", "TZ": "UTC", "LC_ALL": "C",
-           "ORVO_FAIL_ALLOCATION": str(k), "ORVO_ALLOCATION_REPORT": report}
+           "ORVO_ALLOCATION_REPORT": report}
+    if read_fault:
+        env.update({"ORVO_FAIL_READ": str(k), "ORVO_READ_CHUNK": str(READ_CHUNK)})
+    else:
+        env["ORVO_FAIL_ALLOCATION"] = str(k)
     for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
         if key in os.environ:
             env[key] = os.environ[key]
@@ -167,6 +198,70 @@ def judge(k, result, facts, baseline):
     return "memory full, but the report is not the whole one less one entry: %r" % entries
 
 
+def expected_after_read_fault(lib, k):
+    """(file name, entries printed) when read k fails, or None past the end."""
+    first = 1
+    for name, record in FILES:
+        size, lines = stored_lines(lib, name)
+        reads = (size + READ_CHUNK - 1) // READ_CHUNK + 1  # the last gives 0
+        if k < first + reads:
+            read_whole = min((k - first) * READ_CHUNK, size)
+            parts = {}  # record -> lines of it read whole
+            index = record - 1
+            for end, continuation in lines:
+                if not continuation:
+                    index += 1
+                if end <= read_whole:
+                    parts[index] = parts.get(index, 0) + 1
+            lost = set(range(record, index + 1)) - set(parts)
+            entries = [printed(j, parts.get(j)) for j in SORTED if j not in lost]
+            return name, entries
+        first += reads
+    return None
+
+
+def judge_read_fault(lib, k, result, facts):
+    if result.returncode < 0 or not facts:
+        return "ended abnormally (status %d): %r" % (result.returncode, result.stderr[-500:])
+    if facts["live"] != facts["listed"]:
+        return "%s blocks left allocated, the lists hold %s" % (facts["live"], facts["listed"])
+    expected = expected_after_read_fault(lib, k)
+    entries = parse_report(result.stdout)
+    if expected is None:
+        if result.returncode != 0 or result.stderr or entries != [printed(i) for i in SORTED]:
+            return "no read failed, but the run is not the whole report"
+        return None
+    name, wanted = expected
+    match = READ_ERROR.match(result.stderr)
+    if not match or match.group(1) != os.fsencode(os.path.join(lib, name)):
+        return "standard error %r, not the read error of %s" % (result.stderr, name)
+    if result.returncode != 1:
+        return "read error, but status %d" % result.returncode
+    if entries != wanted:
+        return "entries %r, not %r" % (entries, wanted)
+    return None
+
+
+def read_faults(orvo, lib, tmp, jobs):
+    """Fails every read of a run in turn; the number of failed checks."""
+    total = sum((stored_lines(lib, name)[0] + READ_CHUNK - 1) // READ_CHUNK + 1
+                for name, _ in FILES)
+    _, facts = run(orvo, lib, 0, tmp, read_fault=True)
+    if int(facts.get("reads", -1)) != total:
+        print("reads: %s, not the %d the files take" % (facts.get("reads"), total))
+        return 1
+    failures = 0
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        runs = {k: pool.submit(run, orvo, lib, k, tmp, True) for k in range(1, total + 2)}
+        for k in sorted(runs):
+            problem = judge_read_fault(lib, k, *runs[k].result())
+            if problem:
+                failures += 1
+                print("read %d: %s" % (k, problem))
+    print("reads failed in turn: %d, %d failed the checks" % (total, failures))
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -209,6 +304,7 @@ def main():
               % (total, failures))
         for kind, count in sorted(outcomes.items()):
             print("  %4d  %s" % (count, kind.decode("latin-1")))
+        failures += read_faults(orvo, lib, tmp, options.jobs)
         return 1 if failures else 0
 
 

@@ -18,6 +18,17 @@ Each case runs orvo on a library built for it and checks the exact outcome:
                    other files with matching lines; with at most 64 open
                    files allowed, every database is read (each closed before
                    the next), exactly the 9,000 entries are printed, sorted.
+  read_error       M.ALL links to /proc/self/mem, whose reads fail (EIO): orvo
+                   says "orvo: error reading FILE: Input/output error", shows
+                   the entries of the other file and ends with status 1;
+                   orvo-check (when given) says so too and exits 2.
+  changing_database
+                   a 4 MiB database (read through mapped windows) that another
+                   process keeps cutting and rewriting while orvo runs on it,
+                   RUNS times: never a crash (a SIGBUS from a page cut off
+                   under a window used to kill orvo); each run either shows
+                   every entry, status 0, or says "orvo: FILE changed while it
+                   was read", shows only entries of the file, status 1.
   small_stack      a stack limit of 64 KiB: orvo reads a small database and
                    one large enough to be mapped, orvo-check and orvo-import
                    (when given) read theirs; none of them needs more stack.
@@ -45,6 +56,7 @@ ARGS = ["-C", "-F20071999"]  # no panel: the report alone; 20 July 1999
 
 PEAK_RSS = None  # the peak_rss helper, when given
 TOOLS = {}  # "check", "import": the companion programs, when given
+RUNS = 200  # of the changing_database case
 
 
 def run(orvo, lib, extra=(), limits=None, timeout=120):
@@ -153,15 +165,106 @@ def case_many_files(orvo, lib):
     print("many_files: 10,000 entries, 9,000 read, %.2f s" % seconds)
 
 
+def case_read_error(orvo, lib):
+    with open(os.path.join(lib, "A.ALL"), "w") as f:
+        f.write("S07201999 from the readable file\n")
+    os.symlink("/proc/self/mem", os.path.join(lib, "M.ALL"))
+    status, out, err, _, _ = run(orvo, lib)
+    wanted = b"orvo: error reading %s/M.ALL: Input/output error\n" % os.fsencode(lib)
+    expect(status == 1 and err == wanted, "orvo: status %d, standard error %r" % (status, err))
+    expect(b"In 1999 from the readable file \n" in out and out.endswith(b"That's all for today.\n"),
+           "orvo: the report is not whole: %r" % out[-300:])
+    if "check" in TOOLS:
+        status, out, err = run_tool([TOOLS["check"], lib], lib)
+        wanted = b"orvo-check: error reading %s/M.ALL: Input/output error\n" % os.fsencode(lib)
+        expect(status == 2 and err == wanted,
+               "orvo-check: status %d, standard error %r" % (status, err))
+
+
+CHANGING_WRITER = r"""
+import os, random, sys, time
+path, size = sys.argv[1], int(sys.argv[2])
+with open(path + ".whole", "rb") as f:
+    whole = f.read()
+rng = random.Random(12)
+while True:
+    time.sleep(rng.random() * 0.004)  # some runs find the file at rest
+    step = rng.randrange(2)
+    if step == 0:    # as cp does it: cut to nothing, then write it again
+        fd = os.open(path, os.O_WRONLY | os.O_TRUNC)
+        for at in range(0, size, 1 << 16):
+            os.write(fd, whole[at:at + (1 << 16)])
+        os.close(fd)
+    else:            # cut somewhere, then put the rest back
+        cut = rng.randrange(size)
+        os.truncate(path, cut)
+        fd = os.open(path, os.O_WRONLY)
+        os.pwrite(fd, whole[cut:], cut)
+        os.close(fd)
+"""
+
+
+def case_changing_database(orvo, lib):
+    entries = [b"S07201999 entry %04d of the changing file\n" % i for i in range(40)]
+    filler = b"S07211999 a line for another day, long enough to be some work\n"
+    body = []
+    per_gap = (4 << 20) // len(filler) // len(entries)
+    for entry in entries:
+        body.append(filler * per_gap)
+        body.append(entry)
+    whole = b"".join(body)
+    path = os.path.join(lib, "CHANGING.ALL")
+    with open(path + ".whole", "wb") as f:  # not a database name: not read
+        f.write(whole)
+    with open(path, "wb") as f:
+        f.write(whole)
+    wanted = sorted(b"In 1999 " + e[10:-1] + b" " for e in entries)
+    changed = b"orvo: %s changed while it was read\n" % os.fsencode(path)
+    writer = subprocess.Popen([sys.executable, "-c", CHANGING_WRITER, path, str(len(whole))])
+    counts = {"complete": 0, "opened cut": 0, "changed": 0}
+    try:
+        for i in range(RUNS):
+            status, out, err, _, _ = run(orvo, lib, timeout=60)
+            expect(status in (0, 1), "run %d: status %d (a signal?), standard error %r"
+                   % (i, status, err[:300]))
+            got = sorted(line for line in out.split(b"\n") if line.startswith(b"In "))
+            expect(out.endswith(b"That's all for today.\n"), "run %d: no closing line" % i)
+            # Every state the writer leaves is a beginning of the whole file,
+            # and the entries are numbered in file order: a reading of one
+            # state gives the first entries, the last perhaps cut short.
+            whole_prefix = not got or (
+                got[:-1] == wanted[:len(got) - 1] and
+                wanted[len(got) - 1].startswith(got[-1].rstrip(b" ")))
+            if status == 0:
+                # The file did not change while it was read: all of it, or
+                # all of what it held when it was opened.
+                expect(err == b"" and whole_prefix,
+                       "run %d: status 0, but entries %r, standard error %r"
+                       % (i, got[:3], err[:300]))
+                counts["complete" if got == wanted else "opened cut"] += 1
+            else:
+                expect(err == changed, "run %d: status 1 with %r" % (i, err[:300]))
+                expect(all(any(w.startswith(g.rstrip(b" ")) for w in wanted) for g in got)
+                       and len(set(got)) == len(got),
+                       "run %d: entries that are not the file's: %r" % (i, got[:5]))
+                counts["changed"] += 1
+    finally:
+        writer.kill()
+        writer.wait()
+    print("changing_database: %d runs, 0 crashes, %d complete, %d complete readings "
+          "of a file opened while cut, %d said the file changed"
+          % (RUNS, counts["complete"], counts["opened cut"], counts["changed"]))
+
+
 def small_stack():
     resource.setrlimit(resource.RLIMIT_STACK, (64 << 10, 64 << 10))
 
 
-def run_tool(command, cwd):
-    """(status, stdout, stderr) of a companion program under a 64 KiB stack."""
+def run_tool(command, cwd, limits=None):
+    """(status, stdout, stderr) of a companion program."""
     result = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            preexec_fn=small_stack, timeout=60,
+                            preexec_fn=limits, timeout=60,
                             env={"PATH": "/usr/bin:/bin", "TZ": "UTC", "LC_ALL": "C",
                                  **{k: v for k, v in os.environ.items()
                                     if k.endswith("SAN_OPTIONS")}})
@@ -180,7 +283,7 @@ def case_small_stack(orvo, lib):
     expect(entries == [b"In 1999 from the large file ", b"In 1999 from the small file "],
            "orvo: entries %r" % entries)
     if "check" in TOOLS:
-        status, out, err = run_tool([TOOLS["check"], lib], lib)
+        status, out, err = run_tool([TOOLS["check"], lib], lib, small_stack)
         expect(status in (0, 1) and err == b"" and b"2 files" in out,
                "orvo-check: status %d, %r %r" % (status, out[-300:], err[:300]))
     if "import" in TOOLS:
@@ -189,7 +292,8 @@ def case_small_stack(orvo, lib):
             f.write("07/20\tfrom a calendar file\n" * 4096)
         out_dir = os.path.join(lib, "imported")
         os.mkdir(out_dir)
-        status, out, err = run_tool([TOOLS["import"], "-o", out_dir, source], lib)
+        status, out, err = run_tool([TOOLS["import"], "-o", out_dir, source], lib,
+                                    small_stack)
         expect(status == 0 and os.listdir(out_dir),
                "orvo-import: status %d, %r %r" % (status, out[-300:], err[:300]))
 
@@ -266,16 +370,19 @@ CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case
 
 
 def main():
+    global PEAK_RSS, RUNS
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--orvo", required=True)
     parser.add_argument("--peak-rss", help="the peak_rss helper (memory bounds are checked)")
+    parser.add_argument("--runs", type=int, default=RUNS,
+                        help="runs of the changing_database case (default %(default)s)")
     parser.add_argument("--check", help="orvo-check, for the cases that run it too")
     parser.add_argument("--import", dest="import_", help="orvo-import, likewise")
     parser.add_argument("cases", nargs="*", help="default: all of %s" % ", ".join(CASES))
     options = parser.parse_args()
     orvo = os.path.abspath(options.orvo)
-    global PEAK_RSS
+    RUNS = options.runs
     PEAK_RSS = os.path.abspath(options.peak_rss) if options.peak_rss else None
     for name, path in (("check", options.check), ("import", options.import_)):
         if path:
