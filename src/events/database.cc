@@ -106,9 +106,9 @@ std::int32_t JoinLastEntry(std::int32_t year, std::int32_t kind,
   const std::size_t needed = previous_length + length + 1;
   char* joined = previous.text;
   if (needed > capacity) {
-    std::size_t grown =
-        capacity <= SIZE_MAX / 2 && 2 * capacity > needed ? 2 * capacity
-                                                          : needed;
+    std::size_t grown = capacity <= SIZE_MAX / 2 && 2 * capacity > needed
+                            ? 2 * capacity
+                            : needed;
     joined = static_cast<char*>(std::malloc(grown));
     if (joined == nullptr && grown > needed) {
       grown = needed;  // no room to spare: the exact size may still be had

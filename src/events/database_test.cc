@@ -451,9 +451,9 @@ TEST_F(DatabaseMemoryTest, JoinedTextFails) {
   {
     testing::ScopedAllocationFault fault(1);
     err = testing::CaptureStderr([] {
-      EXPECT_EQ(MatchEventLine("S07201970Ca longer text\n", "a longer text\n",
-                               'C'),
-                0);
+      EXPECT_EQ(
+          MatchEventLine("S07201970Ca longer text\n", "a longer text\n", 'C'),
+          0);
     });
     EXPECT_FALSE(fault.Pending());
   }

@@ -141,7 +141,8 @@ bool ReadOnlyFile::Open(const char* path) {
     return false;
   }
   handle_ = fd;
-  size_at_open_ = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  size_at_open_ =
+      info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
   modified_at_open_ = Nanoseconds(info.st_mtim);
   changed_at_open_ = Nanoseconds(info.st_ctim);
   return true;
@@ -175,9 +176,9 @@ bool ReadOnlyFile::Changed() const {
 }
 
 bool ReadOnlyFile::SeekTo(std::uint64_t offset) {
-  if (handle_ >= 0 && lseek(static_cast<int>(handle_),
-                            static_cast<off_t>(offset),
-                            SEEK_SET) == static_cast<off_t>(offset)) {
+  if (handle_ >= 0 &&
+      lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) ==
+          static_cast<off_t>(offset)) {
     return true;
   }
   read_error_ = errno != 0 ? errno : EIO;
@@ -215,8 +216,8 @@ ReadOnlyFile::MappedReading ReadOnlyFile::VisitMapped(std::size_t window,
     changed = true;
   } else {
     while (done < size) {
-      length = static_cast<std::size_t>(size - done < window ? size - done
-                                                             : window);
+      length =
+          static_cast<std::size_t>(size - done < window ? size - done : window);
       void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | kPopulate,
                           static_cast<int>(handle_), static_cast<off_t>(done));
       if (mapped == MAP_FAILED) {

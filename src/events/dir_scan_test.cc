@@ -197,7 +197,8 @@ TEST(ReadOnlyFileTest, AFileCutUnderAMappedWindowIsToldNotFatal) {
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 
   // An unchanged file is visited whole, window by window.
-  const std::string other = dir.Write("other.ALL", std::string(kWindow + 5, 'y'));
+  const std::string other =
+      dir.Write("other.ALL", std::string(kWindow + 5, 'y'));
   ReadOnlyFile whole;
   ASSERT_TRUE(whole.Open(other.c_str()));
   Cutter counter{other};

@@ -16,14 +16,14 @@ namespace orvo {
 
 namespace {
 
-// The "no handle" value of both APIs, without the C cast inside the
-// INVALID_HANDLE_VALUE macro.
 // A file time (100-nanosecond steps since 1601) as one number.
 std::int64_t FileTime(const FILETIME& t) {
-  return static_cast<std::int64_t>(
-      (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime);
+  return static_cast<std::int64_t>((std::uint64_t{t.dwHighDateTime} << 32) |
+                                   t.dwLowDateTime);
 }
 
+// The "no handle" value of both APIs, without the C cast inside the
+// INVALID_HANDLE_VALUE macro.
 HANDLE NoHandle() {
   return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 }
@@ -143,9 +143,8 @@ std::size_t ReadOnlyFile::Read(char* buffer, std::size_t size) {
 
 bool ReadOnlyFile::Changed() const {
   BY_HANDLE_FILE_INFORMATION info;
-  if (handle_ == -1 ||
-      GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &info) ==
-          0) {
+  if (handle_ == -1 || GetFileInformationByHandle(
+                           reinterpret_cast<HANDLE>(handle_), &info) == 0) {
     return true;
   }
   const std::uint64_t size =
@@ -168,8 +167,9 @@ bool ReadOnlyFile::SeekTo(std::uint64_t offset) {
 // Files are read, not mapped, here: the reading is quick enough for the
 // libraries a console user keeps, and a file cut by another program while it
 // is read shows as a short read instead of a fault.
-ReadOnlyFile::MappedReading ReadOnlyFile::VisitMapped(
-    std::size_t /*window*/, WindowVisitor /*visit*/, void* /*context*/) {
+ReadOnlyFile::MappedReading ReadOnlyFile::VisitMapped(std::size_t /*window*/,
+                                                      WindowVisitor /*visit*/,
+                                                      void* /*context*/) {
   return {0, false};
 }
 

@@ -240,8 +240,7 @@ TEST_F(SearchLibraryTest, PicksTheDatabasesOfTheMonth) {
     // With a month that does not exist the files are still searched, as the
     // debug lines show, but no line of them falls on such a date.
     EXPECT_EQ(FilesRead(), valid ? c.read : Names{});
-    EXPECT_EQ(EventCount,
-              valid ? static_cast<std::int32_t>(c.read.size()) : 0);
+    EXPECT_EQ(EventCount, valid ? static_cast<std::int32_t>(c.read.size()) : 0);
     EventsTest::TearDown();
     EventsTest::SetUp();
     Settings.Day = 20;

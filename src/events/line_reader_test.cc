@@ -256,8 +256,10 @@ TEST(LineReaderTest, AFailedReadEndsTheInputAfterTheWholeLines) {
       {Repeat('x', 600), {Repeat('x', 511)}},
   };
   for (const auto& c : kCases) {
-    for (const std::size_t most : {std::size_t{1}, std::size_t{7}, c.bytes.size() + 1}) {
-      SCOPED_TRACE(::testing::Message() << c.bytes.substr(0, 40) << " by " << most);
+    for (const std::size_t most :
+         {std::size_t{1}, std::size_t{7}, c.bytes.size() + 1}) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.bytes.substr(0, 40) << " by " << most);
       std::vector<char> buffer(1024);
       MemorySource source{&c.bytes, 0, most};
       LineReader reader(buffer, &ReadThenFail, &source);
