@@ -13,6 +13,7 @@
 #include "events/line_reader.h"
 #include "lls/lls.h"
 #include "settings/settings.h"
+#include "text/visible.h"
 
 namespace orvo {
 
@@ -293,11 +294,13 @@ std::int32_t MatchEventLine(const char* line, const char* text, char marker) {
 
 void SearchDatabase(const char* path) {
   if (Settings.Debug) {
-    std::printf("debug: searching database %s...\n", path);
+    std::printf("debug: searching database %s...\n",
+                ShownName(stdout, path).c_str());
   }
   ReadOnlyFile file;
   if (!file.Open(path)) {
-    FatalError("unable to open %s for reading\n", path);
+    FatalError("unable to open %s for reading\n",
+               ShownName(stderr, path).c_str());
   }
   // An entry falls only on a date that exists: with day 0 or 31 February in
   // force (a forced date that a later option may still mend) nothing is
@@ -318,11 +321,12 @@ void SearchDatabase(const char* path) {
     case FileEnd::kWhole:
       break;
     case FileEnd::kReadError:
-      ReportError("error reading %s: %s", path,
+      ReportError("error reading %s: %s", ShownName(stderr, path).c_str(),
                   std::strerror(file.ReadError()));
       break;
     case FileEnd::kChanged:
-      ReportError("%s changed while it was read", path);
+      ReportError("%s changed while it was read",
+                  ShownName(stderr, path).c_str());
       break;
   }
 }

@@ -121,7 +121,14 @@ def main():
         evil = os.path.join(lib.encode(), EVIL_NAME)
         with open(evil, "wb") as f:
             f.write(b"S07201980 x\n")
+        debug = [orvo, "+D", "-F2007", "-LIB=" + lib + "/"]
         shown_name = lib.encode() + b"/T^[]0;owned^G^JX.ALL"
+        status, out, _ = on_terminal(debug)
+        expect("orvo -D on a terminal: name escaped",
+               b"debug: searching database " + shown_name + b"..." in out, True)
+        status, out, _ = piped(debug)
+        expect("orvo -D through a pipe: name as it is",
+               b"debug: searching database " + evil + b"..." in out, True)
         for how, runner in (("on a terminal", on_terminal), ("through a pipe", piped)):
             status, out, _ = runner([check, lib + "/"])
             expect(f"orvo-check {how}: status", status, 1)
@@ -131,7 +138,18 @@ def main():
                    shown_name + b": read every day\n" in out, True)
             expect(f"orvo-check {how}: the ESC of the text reported",
                    b"control character 0x1B at column 17" in out, True)
+        # A name that cannot be opened (a folder): orvo's message on a
+        # terminal's standard error.
         os.unlink(evil)
+        os.mkdir(evil)
+        status, out, _ = on_terminal(run)
+        expect("orvo's open error on a terminal: status", status, 1)
+        expect("orvo's open error on a terminal: name escaped",
+               b"orvo: unable to open " + shown_name + b" for reading" in out, True)
+        status, _, err = piped(run)
+        expect("orvo's open error through a pipe: name as it is",
+               b"orvo: unable to open " + evil + b" for reading" in err, True)
+        os.rmdir(evil)
 
         # Output that cannot be written.
         with open("/dev/full", "wb") as full:
