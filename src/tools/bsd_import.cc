@@ -8,6 +8,7 @@
 #include "events/entry_fields.h"
 #include "events/line_reader.h"
 #include "events/wildcard.h"
+#include "tools/bsd_languages.h"
 
 namespace orvo {
 
@@ -43,40 +44,6 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
          text.compare(0, prefix.size(), prefix) == 0;
 }
 
-struct MonthSpelling {
-  const char* name;  // lower case, in full
-  std::int32_t month;
-};
-
-// Several spellings of a month stand side by side: the UTF-8 and the Latin-1
-// bytes of an accented letter, and the plain ASCII way of writing it.
-constexpr MonthSpelling kEnglishMonths[] = {
-    {"january", 1}, {"february", 2}, {"march", 3},     {"april", 4},
-    {"may", 5},     {"june", 6},     {"july", 7},      {"august", 8},
-    {"september", 9}, {"october", 10}, {"november", 11}, {"december", 12},
-};
-constexpr MonthSpelling kGermanMonths[] = {
-    {"januar", 1},         {"februar", 2},   {"m\xc3\xa4rz", 3},
-    {"m\xe4rz", 3},        {"maerz", 3},     {"april", 4},
-    {"mai", 5},            {"juni", 6},      {"juli", 7},
-    {"august", 8},         {"september", 9}, {"oktober", 10},
-    {"november", 11},      {"dezember", 12},
-};
-constexpr MonthSpelling kFrenchMonths[] = {
-    {"janvier", 1},         {"f\xc3\xa9vrier", 2}, {"f\xe9vrier", 2},
-    {"fevrier", 2},         {"mars", 3},           {"avril", 4},
-    {"mai", 5},             {"juin", 6},           {"juillet", 7},
-    {"ao\xc3\xbbt", 8},     {"ao\xfbt", 8},        {"aout", 8},
-    {"septembre", 9},       {"octobre", 10},       {"novembre", 11},
-    {"d\xc3\xa9" "cembre", 12}, {"d\xe9" "cembre", 12},  {"decembre", 12},
-};
-
-// Indexed by weekday, 0 = Sunday.
-constexpr const char* kWeekdayNames[] = {"sunday",   "monday", "tuesday",
-                                         "wednesday", "thursday", "friday",
-                                         "saturday"};
-static_assert(std::size(kWeekdayNames) == 7);
-
 // Indexed by nth - 1; "last" is -1.
 constexpr const char* kOrdinals[] = {"first", "second", "third", "fourth",
                                      "fifth"};
@@ -86,92 +53,69 @@ constexpr const char* kSunAndMoonWords[] = {
     "junsolstice", "decsolstice", "chinesenewyear",
 };
 
-// A word names a month when it is the month's name or a beginning of it of
-// at least three letters, and no other month begins so. 0 when not.
-std::int32_t MonthOfWord(std::string_view word, BsdLanguage language) {
-  if (word.size() < 3) {
-    return 0;
-  }
-  std::int32_t found = 0;
-  const auto look = [&](std::span<const MonthSpelling> table) {
-    for (const MonthSpelling& spelling : table) {
-      if (StartsWith(spelling.name, word)) {
-        if (found != 0 && found != spelling.month) {
-          found = -1;
-        } else if (found == 0) {
-          found = spelling.month;
-        }
+// "mon", "monday", "monsecond", "sundaylast", "lastsat", "nedjeljalast": a
+// weekday of English or the file's language and an optional ordinal, in
+// English as calendar reads it. False when the word is no such thing.
+bool ParseWeekdayWord(std::string_view word, BsdLanguage language,
+                      std::int32_t& weekday, std::int32_t& nth) {
+  std::int32_t ordinal = 0;
+  std::string_view name = word;
+  if (StartsWith(name, "last") && name.size() > 4) {
+    ordinal = -1;
+    name.remove_prefix(4);
+  } else {
+    for (std::int32_t i = -1; i < 5; ++i) {
+      const std::string_view suffix = i < 0 ? "last" : kOrdinals[i];
+      if (name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) ==
+              0) {
+        ordinal = i < 0 ? -1 : i + 1;
+        name.remove_suffix(suffix.size());
+        break;
       }
     }
-  };
-  look(kEnglishMonths);
-  if (language == BsdLanguage::kGerman) {
-    look(kGermanMonths);
-  } else if (language == BsdLanguage::kFrench) {
-    look(kFrenchMonths);
   }
-  return found > 0 ? found : 0;
+  const std::int32_t day = WeekdayOfWord(name, language);
+  if (day < 0) {
+    return false;
+  }
+  weekday = day;
+  nth = ordinal;
+  return true;
 }
 
-// "mon", "monday", "monsecond", "thufourth", "sunlast": a weekday (a name or
-// a beginning of it of at least three letters) and an optional ordinal word.
-bool ParseWeekdayWord(std::string_view word, std::int32_t& weekday,
-                      std::int32_t& nth) {
-  for (std::size_t cut = 3; cut <= word.size(); ++cut) {
-    const std::string_view name = word.substr(0, cut);
-    const std::string_view rest = word.substr(cut);
-    std::int32_t day = -1;
-    for (std::int32_t i = 0; i < 7; ++i) {
-      if (StartsWith(kWeekdayNames[i], name)) {
-        day = i;
-      }
-    }
-    if (day < 0) {
-      return false;
-    }
-    std::int32_t ordinal = 0;
-    if (rest == "last") {
-      ordinal = -1;
-    } else if (!rest.empty()) {
-      for (std::int32_t i = 0; i < 5; ++i) {
-        if (rest == kOrdinals[i]) {
-          ordinal = i + 1;
-        }
-      }
-      if (ordinal == 0) {
-        continue;
-      }
-    }
-    weekday = day;
-    nth = ordinal;
-    return true;
-  }
-  return false;
-}
-
-enum class TokenType { kWord, kNumber, kOffset };
+enum class TokenType { kWord, kNumber, kOffset, kStar };
 
 struct Token {
   TokenType type;
-  std::string text;    // kWord: lower case
+  std::string text;    // kWord: case-folded
   std::int32_t value;  // kNumber, kOffset
   std::size_t digits;  // kNumber
 };
 
-// Splits a date into words, numbers and signed offsets; blanks, '/', ',' and
-// '.' only separate. False for any other character.
+// Splits a date into words, numbers, signed offsets and stars; blanks, '/',
+// ',' and '.' only separate. False for any other character.
 bool Tokenize(std::string_view date, std::vector<Token>& tokens) {
   std::size_t i = 0;
   while (i < date.size()) {
     const char c = date[i];
     if (IsBlank(c) || c == '/' || c == ',' || c == '.') {
       ++i;
+    } else if (c == '*') {
+      tokens.push_back({TokenType::kStar, std::string(), 0, 0});
+      ++i;
     } else if (IsWordByte(c)) {
       std::size_t j = i;
-      while (j < date.size() && IsWordByte(date[j])) {
+      // A word may hold an apostrophe or a hyphen between letters
+      // (the Ukrainian Friday, "segunda-feira").
+      while (j < date.size() &&
+             (IsWordByte(date[j]) ||
+              ((date[j] == '\'' || date[j] == '-') && j + 1 < date.size() &&
+               IsWordByte(date[j + 1]) && j > i))) {
         ++j;
       }
-      tokens.push_back({TokenType::kWord, Lower(date.substr(i, j - i)), 0, 0});
+      tokens.push_back(
+          {TokenType::kWord, FoldWord(date.substr(i, j - i)), 0, 0});
       i = j;
     } else if (IsDigit(c) || ((c == '+' || c == '-') && i + 1 < date.size() &&
                               IsDigit(date[i + 1]))) {
@@ -207,9 +151,10 @@ BsdDate Skipped(const char* reason) {
   return date;
 }
 
+// A fixed day; month 0 for that day of every month.
 BsdDate Fixed(std::int32_t month, std::int32_t day) {
-  if (month < 1 || month > 12 || day < 1 ||
-      day > (month == 2 ? 29 : MonthLengths[month - 1])) {
+  if (month < 0 || month > 12 || day < 1 ||
+      day > (month == 2 ? 29 : month == 0 ? 31 : MonthLengths[month - 1])) {
     return Skipped("invalid date");
   }
   BsdDate date;
@@ -219,15 +164,23 @@ BsdDate Fixed(std::int32_t month, std::int32_t day) {
   return date;
 }
 
+// A weekday rule; month 0 for every month.
 BsdDate Rule(std::int32_t month, std::int32_t weekday, std::int32_t nth) {
-  if (month < 1 || month > 12 || nth < -5 || nth > 5) {
-    return Skipped("unrecognised date");
+  if (month < 0 || month > 12) {
+    return Skipped("invalid date");
   }
   if (weekday == 0) {
     return Skipped("sunday rule");
   }
-  if (RuleDays(month, nth).empty()) {
-    return Skipped("last weekday of february");
+  if (nth < -5 || nth > 5) {
+    return Skipped("weekday rule outside the month");
+  }
+  for (std::int32_t m = month == 0 ? 1 : month; m <= (month == 0 ? 12 : month);
+       ++m) {
+    if (RuleDays(m, nth).empty()) {
+      return Skipped(m == 2 && nth < 0 ? "last weekday of february"
+                                       : "weekday rule outside the month");
+    }
   }
   BsdDate date;
   date.form = BsdDateForm::kWeekdayRule;
@@ -235,15 +188,6 @@ BsdDate Rule(std::int32_t month, std::int32_t weekday, std::int32_t nth) {
   date.weekday = weekday;
   date.nth = nth;
   return date;
-}
-
-bool Contains(const std::vector<std::string>& list, std::string_view word) {
-  for (const std::string& entry : list) {
-    if (entry == word) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // A year written out: digits without a leading zero, at most four.
@@ -416,22 +360,8 @@ std::string EntryLine(const OrvoEntry& entry, char marker,
 
 }  // namespace
 
-BsdLanguage LanguageOf(std::string_view lang_value) {
-  const std::string lang = Lower(lang_value.substr(0, 2));
-  if (lang == "de") {
-    return BsdLanguage::kGerman;
-  }
-  if (lang == "fr") {
-    return BsdLanguage::kFrench;
-  }
-  return BsdLanguage::kEnglish;
-}
-
 BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
                      const BsdAliases& aliases) {
-  if (date.find('*') != std::string_view::npos) {
-    return Skipped("wildcard");
-  }
   std::vector<Token> tokens;
   if (!Tokenize(date, tokens) || tokens.empty()) {
     return Skipped("unrecognised date");
@@ -440,10 +370,10 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
     if (token.type != TokenType::kWord) {
       continue;
     }
-    if (token.text == "easter" || Contains(aliases.easter, token.text)) {
+    if (token.text == "easter" || aliases.easter.count(token.text) != 0) {
       return Skipped("easter-relative");
     }
-    if (token.text == "paskha" || Contains(aliases.paskha, token.text)) {
+    if (token.text == "paskha" || aliases.paskha.count(token.text) != 0) {
       return Skipped("paskha-relative");
     }
     for (const char* word : kSunAndMoonWords) {
@@ -452,9 +382,38 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
       }
     }
   }
+  // A star after a whole date marks it as one that moves from year to year;
+  // a star in place of the month stands for every month ("15 *").
+  bool moving = false;
+  if (tokens.back().type == TokenType::kStar && tokens.size() >= 3 &&
+      tokens[tokens.size() - 2].type != TokenType::kStar) {
+    // "07/*" would be every day of July, which orvo cannot say in a line.
+    const bool day_of_every_month = tokens.size() == 2 &&
+                                    tokens[0].type == TokenType::kNumber &&
+                                    date.find('/') == std::string_view::npos;
+    if (!day_of_every_month) {
+      moving = true;
+      tokens.pop_back();
+    }
+  }
+  std::size_t stars = 0;
+  for (const Token& token : tokens) {
+    stars += token.type == TokenType::kStar ? 1 : 0;
+  }
+  if (stars > 0) {
+    if (tokens.size() == 2 && stars == 1 &&
+        date.find('/') == std::string_view::npos) {
+      const Token& day = tokens[0].type == TokenType::kStar ? tokens[1]
+                                                            : tokens[0];
+      if (day.type == TokenType::kNumber && day.digits <= 2) {
+        return Fixed(0, day.value);
+      }
+    }
+    return Skipped("wildcard");
+  }
   const auto is_number = [&](std::size_t i) {
     return i < tokens.size() && tokens[i].type == TokenType::kNumber &&
-           tokens[i].digits <= 2;
+           tokens[i].digits <= 3;
   };
   const auto month_at = [&](std::size_t i) -> std::int32_t {
     if (i >= tokens.size()) {
@@ -463,63 +422,101 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
     if (tokens[i].type == TokenType::kWord) {
       return MonthOfWord(tokens[i].text, language);
     }
-    return is_number(i) ? tokens[i].value : 0;
+    // A number too large for a month is still one, and no date: "037".
+    return is_number(i) ? (tokens[i].value > 0 ? tokens[i].value : -1) : 0;
+  };
+  const auto weekday_at = [&](std::size_t i, std::int32_t& weekday,
+                              std::int32_t& nth) {
+    return i < tokens.size() && tokens[i].type == TokenType::kWord &&
+           ParseWeekdayWord(tokens[i].text, language, weekday, nth);
   };
   const std::size_t n = tokens.size();
-  std::int32_t weekday = 0;
-  std::int32_t nth = 0;
-  // A weekday rule: month, then weekday with an optional ordinal or offset.
-  if (n >= 2 && n <= 3 && tokens[1].type == TokenType::kWord &&
-      month_at(0) != 0 && ParseWeekdayWord(tokens[1].text, weekday, nth)) {
-    if (n == 3) {
-      if (tokens[2].type != TokenType::kOffset || nth != 0 ||
-          tokens[2].value == 0) {
-        return Skipped("unrecognised date");
-      }
-      nth = tokens[2].value;
-    }
-    return Rule(month_at(0), weekday, nth);
-  }
-  // A weekday rule with no month is one for every month.
-  if (tokens[0].type == TokenType::kWord &&
-      ParseWeekdayWord(tokens[0].text, weekday, nth) &&
-      (n == 1 || (n == 2 && tokens[1].type == TokenType::kOffset))) {
-    return Skipped("every month");
-  }
-  if (n == 1 && is_number(0)) {
-    return Skipped("every month");
-  }
-  // Fixed days: 07/20, Jul 20, July 20, 20 Jul, 20. Juli; with a third
-  // number a year, which makes the day one of that year only.
-  const bool word0 = tokens[0].type == TokenType::kWord;
-  const bool word1 = n > 1 && tokens[1].type == TokenType::kWord;
-  if (n >= 2 && n <= 3) {
+  // Fixed days: 07/20, Jul 20, July 20, 20 Jul, 20. Juli, mei/05; a month
+  // alone is its first day; with a third number a year, which makes the day
+  // one of that year only.
+  {
     std::int32_t month = 0;
     std::int32_t day = 0;
-    if (is_number(0) && is_number(1)) {
-      month = tokens[0].value;
+    const bool word0 = tokens[0].type == TokenType::kWord;
+    const bool word1 = n > 1 && tokens[1].type == TokenType::kWord;
+    if (n >= 2 && is_number(0) && is_number(1)) {
+      month = tokens[0].value > 0 ? tokens[0].value : -1;
       day = tokens[1].value;
-    } else if (word0 && is_number(1)) {
+    } else if (n >= 2 && word0 && is_number(1)) {
       month = MonthOfWord(tokens[0].text, language);
       day = tokens[1].value;
-    } else if (is_number(0) && word1) {
+    } else if (n >= 2 && is_number(0) && word1) {
       month = MonthOfWord(tokens[1].text, language);
       day = tokens[0].value;
+    } else if (n == 1 && (is_number(0) || word0)) {
+      month = word0 ? MonthOfWord(tokens[0].text, language) : tokens[0].value;
+      day = 1;
+      if (month == 0 && is_number(0)) {
+        month = -1;
+      }
     }
-    if (month != 0) {
+    if (month != 0 && n <= 3) {
       if (n == 3) {
         return tokens[2].type == TokenType::kNumber
                    ? Skipped("one year only")
                    : Skipped("unrecognised date");
       }
-      return Fixed(month, day);
+      if (moving) {
+        return Skipped("moving date");
+      }
+      return month < 0 ? Skipped("invalid date") : Fixed(month, day);
     }
   }
   if (n == 3 && tokens[0].type == TokenType::kNumber &&
       tokens[0].digits == 4) {
     return Skipped("one year only");  // 1969/07/20
   }
-  return Skipped("unrecognised date");
+  // Weekday rules: the month first or last, the weekday with an ordinal
+  // (MonSecond, SatLast, LastSat) or an offset (Mon+2, Sat-1), or neither
+  // for every such weekday of the month; no month for every month.
+  std::int32_t weekday = 0;
+  std::int32_t nth = 0;
+  std::size_t at = n;
+  std::int32_t month = 0;
+  if (n >= 2 && month_at(0) != 0 && weekday_at(1, weekday, nth)) {
+    at = 1;
+    month = month_at(0);
+  } else if (weekday_at(0, weekday, nth)) {
+    at = 0;
+    const std::size_t after = n >= 2 && tokens[1].type == TokenType::kOffset
+                                  ? 2
+                                  : 1;
+    if (after < n) {
+      if (after + 1 != n || month_at(after) == 0) {
+        return Skipped("unrecognised date");
+      }
+      month = month_at(after);
+    }
+  }
+  if (at == n) {
+    return Skipped("unrecognised date");
+  }
+  const std::size_t rule_end = month != 0 && at == 0 ? n - 1 : n;
+  if (at + 2 == rule_end) {
+    if (tokens[at + 1].type != TokenType::kOffset) {
+      return Skipped("unrecognised date");
+    }
+    if (nth != 0) {
+      // "SatSecond-2": a day before or after a weekday, which calendars
+      // read in more than one way.
+      return Skipped("weekday rule with an offset");
+    }
+    if (tokens[at + 1].value == 0) {
+      return Skipped("unrecognised date");
+    }
+    nth = tokens[at + 1].value;
+  } else if (at + 1 != rule_end) {
+    return Skipped("unrecognised date");
+  }
+  if (moving) {
+    return Skipped("moving date");
+  }
+  return Rule(month < 0 ? 13 : month, weekday, nth);
 }
 
 std::vector<std::int32_t> RuleDays(std::int32_t month, std::int32_t nth) {
@@ -541,6 +538,9 @@ std::vector<std::int32_t> RuleDays(std::int32_t month, std::int32_t nth) {
     }
     last = length + 7 * (nth + 1);
     first = last - 6;
+    if (first < 1) {
+      return days;  // would name days before the month's first
+    }
   }
   for (std::int32_t day = first; day <= last; ++day) {
     days.push_back(day);
@@ -698,25 +698,41 @@ bool LayOutEntry(const OrvoEntry& entry, std::vector<std::string>& lines,
     }
   }
   // A piece too short to be read as a line goes with its neighbour, joined
-  // by the blank that orvo prints between the two.
-  for (std::size_t i = 0; i < pieces.size();) {
-    if (pieces[i].size() >= kMinTextLength) {
-      ++i;
-      continue;
+  // by the blank that orvo prints between the two: onto the piece before it
+  // where that has room, else in front of the piece after it. One pass, so
+  // that a run of many short pieces costs no more than its length.
+  std::vector<std::string> merged;
+  merged.reserve(pieces.size());
+  std::string carry;  // short pieces waiting for the next piece
+  bool carrying = false;
+  for (std::string& piece : pieces) {
+    if (carrying) {
+      if (carry.size() + 1 + piece.size() > kMaxTextLength) {
+        reason = "text too short";
+        return false;
+      }
+      piece = carry + ' ' + piece;
+      carry.clear();
+      carrying = false;
     }
-    if (i > 0 && pieces[i - 1].size() + 1 + pieces[i].size() <= kMaxTextLength) {
-      pieces[i - 1] += ' ' + pieces[i];
-      pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
-    } else if (i + 1 < pieces.size() &&
-               pieces[i].size() + 1 + pieces[i + 1].size() <= kMaxTextLength) {
-      pieces[i + 1] = pieces[i] + ' ' + pieces[i + 1];
-      pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+    if (piece.size() >= kMinTextLength) {
+      merged.push_back(std::move(piece));
+    } else if (!merged.empty() &&
+               merged.back().size() + 1 + piece.size() <= kMaxTextLength) {
+      merged.back() += ' ';
+      merged.back() += piece;
     } else {
-      reason = pieces.size() == 1 && pieces[0].empty() ? "empty text"
-                                                       : "text too short";
-      return false;
+      carry = std::move(piece);
+      carrying = true;
     }
   }
+  if (carrying) {
+    reason = merged.empty() && carry.empty() && pieces.size() == 1
+                 ? "empty text"
+                 : "text too short";
+    return false;
+  }
+  pieces = std::move(merged);
   if (pieces.empty()) {
     reason = "empty text";
     return false;

@@ -9,14 +9,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
-namespace orvo {
+#include "tools/bsd_languages.h"
 
-// The languages whose month names a file may use after a LANG= line; English
-// names are understood in every file.
-enum class BsdLanguage { kEnglish, kGerman, kFrench };
-BsdLanguage LanguageOf(std::string_view lang_value);
+namespace orvo {
 
 enum class BsdDateForm {
   kFixed,        // one day of every year: month, day
@@ -26,7 +24,7 @@ enum class BsdDateForm {
 
 struct BsdDate {
   BsdDateForm form = BsdDateForm::kSkipped;
-  std::int32_t month = 0;    // 1..12
+  std::int32_t month = 0;    // 1..12, 0 for every month
   std::int32_t day = 0;      // kFixed: 1..29/30/31
   std::int32_t weekday = 0;  // kWeekdayRule: 1 Monday .. 6 Saturday
   // kWeekdayRule: 1..5 for the first to the fifth, -1..-5 counted from the
@@ -35,11 +33,11 @@ struct BsdDate {
   std::string reason;  // kSkipped: why, as counted in the summary
 };
 
-// Local names a file gave Easter and Paskha ("Ostern" after Easter=Ostern),
-// in lower case.
+// Local names files gave Easter and Paskha ("Ostern" after Easter=Ostern),
+// case-folded by FoldWord.
 struct BsdAliases {
-  std::vector<std::string> easter;
-  std::vector<std::string> paskha;
+  std::unordered_set<std::string> easter;
+  std::unordered_set<std::string> paskha;
 };
 
 // Reads the date part of an event line (everything before its first tab).
@@ -48,7 +46,7 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
 
 // The days of month on which a weekday rule can fall, first to last; empty
 // when the rule cannot be expressed by days of the month (counted from the
-// end of February, whose length changes).
+// end of February, whose length changes, or reaching before its first day).
 std::vector<std::int32_t> RuleDays(std::int32_t month, std::int32_t nth);
 
 // When text ends with a year that is plainly the event's own (", 1969",

@@ -9,7 +9,21 @@ namespace orvo {
 namespace {
 
 TEST(ParseBsdDate, DateForms) {
-  const BsdAliases aliases{{"ostern"}, {}};
+  BsdAliases aliases;
+  aliases.easter.insert("ostern");
+  aliases.paskha.insert(FoldWord("\xd0\x9f\xd0\xb0\xd1\x81\xd1\x85\xd0\xb0"));
+  const BsdLanguage en = nullptr;
+  const BsdLanguage de = LanguageOf("de_DE.UTF-8");
+  const BsdLanguage fr = LanguageOf("fr_FR.UTF-8");
+  const BsdLanguage nl = LanguageOf("nl");
+  const BsdLanguage ru = LanguageOf("ru_RU.UTF-8");
+  const BsdLanguage uk = LanguageOf("uk_UA.UTF-8");
+  const BsdLanguage hu = LanguageOf("hu_HU");
+  const BsdLanguage hr = LanguageOf("hr_HR");
+  const BsdLanguage pt = LanguageOf("pt_BR");
+  const auto F = BsdDateForm::kFixed;
+  const auto W = BsdDateForm::kWeekdayRule;
+  const auto S = BsdDateForm::kSkipped;
   const struct {
     const char* date;
     BsdLanguage language;
@@ -17,74 +31,95 @@ TEST(ParseBsdDate, DateForms) {
     std::int32_t month, day, weekday, nth;
     const char* reason;
   } kCases[] = {
-      {"07/20", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
-      {"7/4", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 4, 0, 0, ""},
-      {"Jul 20", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
-      {"Jul. 20", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
-      {"July 20", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
-      {"20 Jul", BsdLanguage::kEnglish, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
-      {"sept 9", BsdLanguage::kEnglish, BsdDateForm::kFixed, 9, 9, 0, 0, ""},
-      {"02/29", BsdLanguage::kEnglish, BsdDateForm::kFixed, 2, 29, 0, 0, ""},
-      // German and French names count only after their LANG=.
-      {"20. Juli", BsdLanguage::kGerman, BsdDateForm::kFixed, 7, 20, 0, 0, ""},
-      {"3 M\xc3\xa4rz", BsdLanguage::kGerman, BsdDateForm::kFixed, 3, 3, 0, 0,
-       ""},
-      {"Okt 3", BsdLanguage::kGerman, BsdDateForm::kFixed, 10, 3, 0, 0, ""},
-      {"Okt 3", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "unrecognised date"},
-      {"14 juillet", BsdLanguage::kFrench, BsdDateForm::kFixed, 7, 14, 0, 0,
-       ""},
-      {"1 ao\xc3\xbbt", BsdLanguage::kFrench, BsdDateForm::kFixed, 8, 1, 0, 0,
-       ""},
-      // "jui" begins both juin and juillet.
-      {"jui 4", BsdLanguage::kFrench, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "unrecognised date"},
-      {"Jul MonSecond", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 7, 0,
-       1, 2, ""},
-      {"Nov ThuFourth", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 11,
-       0, 4, 4, ""},
-      {"May Mon+2", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 5, 0, 1,
-       2, ""},
-      {"May MonLast", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 5, 0,
-       1, -1, ""},
-      {"Oct Sat-2", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 10, 0, 6,
-       -2, ""},
-      {"01/Mon+3", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 1, 0, 1,
-       3, ""},
-      {"Aug Friday", BsdLanguage::kEnglish, BsdDateForm::kWeekdayRule, 8, 0, 5,
-       0, ""},
-      {"May Sun+2", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "sunday rule"},
-      {"Oct SunLast", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "sunday rule"},
-      {"Feb MonLast", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "last weekday of february"},
-      {"Easter-2", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "easter-relative"},
-      {"Ostern+1", BsdLanguage::kGerman, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "easter-relative"},
-      {"Paskha", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
+      {"07/20", en, F, 7, 20, 0, 0, ""},
+      {"7/4", en, F, 7, 4, 0, 0, ""},
+      {"Jul 20", en, F, 7, 20, 0, 0, ""},
+      {"Jul. 20", en, F, 7, 20, 0, 0, ""},
+      {"July 20", en, F, 7, 20, 0, 0, ""},
+      {"JULY 20", en, F, 7, 20, 0, 0, ""},
+      {"20 Jul", en, F, 7, 20, 0, 0, ""},
+      {"Jun  5", en, F, 6, 5, 0, 0, ""},
+      {"sept 9", en, F, 9, 9, 0, 0, ""},
+      {"02/29", en, F, 2, 29, 0, 0, ""},
+      // A month alone is its first day; a day with a star every month.
+      {"Apr", en, F, 4, 1, 0, 0, ""},
+      {"06", en, F, 6, 1, 0, 0, ""},
+      {"15 *", en, F, 0, 15, 0, 0, ""},
+      {"* 14", en, F, 0, 14, 0, 0, ""},
+      {"32 *", en, S, 0, 0, 0, 0, "invalid date"},
+      // Names of the file's language count only in it.
+      {"20. Juli", de, F, 7, 20, 0, 0, ""},
+      {"3 M\xc3\xa4rz", de, F, 3, 3, 0, 0, ""},
+      {"3 M\xe4rz", de, F, 3, 3, 0, 0, ""},  // Latin-1
+      {"3 Maerz", de, F, 3, 3, 0, 0, ""},
+      {"Okt 3", de, F, 10, 3, 0, 0, ""},
+      {"Okt 3", en, S, 0, 0, 0, 0, "unrecognised date"},
+      {"14 juillet", fr, F, 7, 14, 0, 0, ""},
+      {"1 ao\xc3\xbbt", fr, F, 8, 1, 0, 0, ""},
+      {"1 AO\xc3\x9bT", fr, F, 8, 1, 0, 0, ""},
+      {"jui 4", fr, S, 0, 0, 0, 0, "unrecognised date"},  // juin, juillet
+      {"mei/05", nl, F, 5, 5, 0, 0, ""},
+      {"okt/04", nl, F, 10, 4, 0, 0, ""},
+      {"mrt/08", nl, F, 3, 8, 0, 0, ""},
+      {"mei/05", en, S, 0, 0, 0, 0, "unrecognised date"},
+      // Russian: abbreviated with a dot, genitive, any case.
+      {"1 \xd1\x8f\xd0\xbd\xd0\xb2.", ru, F, 1, 1, 0, 0, ""},
+      {" 8 \xd1\x84\xd0\xb5\xd0\xb2\xd1\x80.", ru, F, 2, 8, 0, 0, ""},
+      {"1 \xd0\xbc\xd0\xb0\xd1\x80\xd1\x82\xd0\xb0", ru, F, 3, 1, 0, 0, ""},
+      {"9 \xd0\xbc\xd0\xb0\xd1\x8f", ru, F, 5, 9, 0, 0, ""},
+      {"9 \xd0\x9c\xd0\x90\xd0\xaf", ru, F, 5, 9, 0, 0, ""},
+      {"1 \xd1\x81\xd0\xb5\xd0\xbd\xd1\x82.", ru, F, 9, 1, 0, 0, ""},
+      {"1 \xd1\x8f\xd0\xbd\xd0\xb2.", en, S, 0, 0, 0, 0, "unrecognised date"},
+      // Ukrainian, Hungarian, Croatian, Portuguese.
+      {"24 \xd1\x81\xd0\xb5\xd1\x80\xd0\xbf\xd0\xbd\xd1\x8f", uk, F, 8, 24, 0, 0, ""},
+      {"m\xc3\xa1rc. 15", hu, F, 3, 15, 0, 0, ""},
+      {"25 prosinca", hr, F, 12, 25, 0, 0, ""},
+      {"7 setembro", pt, F, 9, 7, 0, 0, ""},
+      // Two letters are no month in any language.
+      {"Fe 14", en, S, 0, 0, 0, 0, "unrecognised date"},
+      {"De 24", de, S, 0, 0, 0, 0, "unrecognised date"},
+      // Weekday rules in every spelling, month first or last.
+      {"Jul MonSecond", en, W, 7, 0, 1, 2, ""},
+      {"Nov ThuFourth", en, W, 11, 0, 4, 4, ""},
+      {"May Mon+2", en, W, 5, 0, 1, 2, ""},
+      {"May MonLast", en, W, 5, 0, 1, -1, ""},
+      {"Oct Sat-2", en, W, 10, 0, 6, -2, ""},
+      {"01/Mon+3", en, W, 1, 0, 1, 3, ""},
+      {"10/LastSat", en, W, 10, 0, 6, -1, ""},
+      {"Sat-1 Oct", en, W, 10, 0, 6, -1, ""},
+      {"MonSecond Oct", en, W, 10, 0, 1, 2, ""},
+      {"06/SatLast", en, W, 6, 0, 6, -1, ""},
+      {"Aug Friday", en, W, 8, 0, 5, 0, ""},
+      {"Thursday", en, W, 0, 0, 4, 0, ""},
+      {"MonSecond", en, W, 0, 0, 1, 2, ""},
+      {"Apr Mon+5", en, W, 4, 0, 1, 5, ""},
+      {"03/MontagLast", de, W, 3, 0, 1, -1, ""},
+      {"Sep Sat-5", en, S, 0, 0, 0, 0, "weekday rule outside the month"},
+      {"Sep Sat+6", en, S, 0, 0, 0, 0, "weekday rule outside the month"},
+      {"Oct/SatSecond-2", en, S, 0, 0, 0, 0, "weekday rule with an offset"},
+      {"May Sun+2", en, S, 0, 0, 0, 0, "sunday rule"},
+      {"Oct SunLast", en, S, 0, 0, 0, 0, "sunday rule"},
+      {"SunThird Jun", en, S, 0, 0, 0, 0, "sunday rule"},
+      {"03/SundayLast", en, S, 0, 0, 0, 0, "sunday rule"},
+      {"10/NedjeljaLast", hr, S, 0, 0, 0, 0, "sunday rule"},
+      {"Feb MonLast", en, S, 0, 0, 0, 0, "last weekday of february"},
+      {"MonLast", en, S, 0, 0, 0, 0, "last weekday of february"},
+      {"037MonSecond", en, S, 0, 0, 0, 0, "invalid date"},
+      // What orvo cannot express.
+      {"Easter-2", en, S, 0, 0, 0, 0, "easter-relative"},
+      {"Ostern+1", de, S, 0, 0, 0, 0, "easter-relative"},
+      {"Paskha", en, S, 0, 0, 0, 0, "paskha-relative"},
+      {"\xd0\x9f\xd0\xb0\xd1\x81\xd1\x85\xd0\xb0-48", ru, S, 0, 0, 0, 0,
        "paskha-relative"},
-      {"07/*", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "wildcard"},
-      {"Jan 15*", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "wildcard"},
-      {"07/20/1969", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "one year only"},
-      {"1969/07/20", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "one year only"},
-      {"Fri", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "every month"},
-      {"MonFirst", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "every month"},
-      {"04/31", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "invalid date"},
-      {"13/01", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "invalid date"},
-      {"NewMoon", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "sun or moon rule"},
-      {"(July) 20", BsdLanguage::kEnglish, BsdDateForm::kSkipped, 0, 0, 0, 0,
-       "unrecognised date"},
+      {"05/25*", en, S, 0, 0, 0, 0, "moving date"},
+      {"Jan 15*", en, S, 0, 0, 0, 0, "moving date"},
+      {"07/*", en, S, 0, 0, 0, 0, "wildcard"},
+      {"07/20/1969", en, S, 0, 0, 0, 0, "one year only"},
+      {"1969/07/20", en, S, 0, 0, 0, 0, "one year only"},
+      {"04/31", en, S, 0, 0, 0, 0, "invalid date"},
+      {"13/01", en, S, 0, 0, 0, 0, "invalid date"},
+      {"NewMoon", en, S, 0, 0, 0, 0, "sun or moon rule"},
+      {"(July) 20", en, S, 0, 0, 0, 0, "unrecognised date"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.date);
@@ -98,6 +133,18 @@ TEST(ParseBsdDate, DateForms) {
       EXPECT_EQ(date.nth, c.nth);
     }
   }
+}
+
+TEST(BsdLanguages, ALocaleNameOrTheFilesPlaceChoosesTheLanguage) {
+  EXPECT_EQ(LanguageOf("UTF-8"), nullptr);
+  EXPECT_EQ(LanguageOf("C"), nullptr);
+  EXPECT_STREQ(LanguageOf("ru_RU.UTF-8")->code, "ru");
+  EXPECT_STREQ(LanguageOfPath("/usr/share/calendar/de_DE/calendar.kirche")->code,
+               "de");
+  EXPECT_STREQ(LanguageOfPath("cal/fr_FR.UTF-8/calendar.fetes")->code, "fr");
+  EXPECT_STREQ(LanguageOfPath("/usr/share/calendar/calendar.dutch")->code, "nl");
+  EXPECT_EQ(LanguageOfPath("/usr/share/calendar/calendar.history"), nullptr);
+  EXPECT_EQ(LanguageOfPath("calendar"), nullptr);
 }
 
 TEST(RuleDays, TheDaysOnWhichTheNthWeekdayCanFall) {
@@ -122,8 +169,11 @@ TEST(RuleDays, TheDaysOnWhichTheNthWeekdayCanFall) {
     EXPECT_EQ(days.back(), c.last);
     EXPECT_EQ(days.size(), static_cast<std::size_t>(c.last - c.first + 1));
   }
-  // February's last week moves with leap years.
+  // February's last week moves with leap years; a fifth from the end would
+  // name days before the first.
   EXPECT_TRUE(RuleDays(2, -1).empty());
+  EXPECT_TRUE(RuleDays(9, -5).empty());
+  EXPECT_TRUE(RuleDays(1, -5).empty());
 }
 
 TEST(TakeTrailingYear, MovesOnlyAYearThatPlainlyDatesTheEntry) {
