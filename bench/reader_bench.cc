@@ -46,8 +46,9 @@ void CountLine(void* context, const RawLine& /*line*/) {
 
 void BM_SieveInMemory(benchmark::State& state) {
   const std::string bytes = MakeDatabase(100000);
-  const std::int32_t day = static_cast<std::int32_t>(state.range(0));
-  const LineSieve sieve{SieveForField(7), SieveForField(day)};
+  const LineSieve sieve{
+      SieveForField(static_cast<std::int32_t>(state.range(0))),
+      SieveForField(static_cast<std::int32_t>(state.range(1)))};
   std::int64_t handed_out = 0;
   for (auto _ : state) {
     LineSiever siever(sieve, &CountLine, &handed_out);
@@ -63,8 +64,14 @@ void BM_SieveInMemory(benchmark::State& state) {
   state.counters["handed_out"] = benchmark::Counter(
       static_cast<double>(handed_out), benchmark::Counter::kAvgIterations);
 }
-// Day 20: the quick sieve; day 0: every line judged one by one.
-BENCHMARK(BM_SieveInMemory)->Arg(20)->Arg(0);
+// Month and day: two-digit and one-digit fields, and day 0, where every line
+// is judged one by one.
+BENCHMARK(BM_SieveInMemory)
+    ->Args({7, 20})
+    ->Args({11, 11})
+    ->Args({1, 1})
+    ->Args({12, 31})
+    ->Args({7, 0});
 
 void BM_SearchDatabase(benchmark::State& state) {
   char dir[] = "/tmp/orvo-bench-XXXXXX";

@@ -1,5 +1,6 @@
 #include "events/line_reader.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -115,24 +116,21 @@ bool PassesNothing(const LineSieve& sieve) {
 
 namespace {
 
-// The quick sieve looks at many line positions at once, with the compiler's
-// vector types: 32 with AVX2 where the processor has it, else 16, the width
-// every x86-64 (SSE2) and ARM (NEON) processor has.
+// The sieve looks at the input 64 bytes at a time, with the compiler's
+// vector types: 32 bytes at once with AVX2 where the processor has it, else
+// 16, the width every x86-64 (SSE2) and ARM (NEON) processor has. Each block
+// gives two masks of 64 bits: its line feeds, and the line feeds after which
+// a line starts whose date characters read as the date wanted.
 typedef signed char Bytes16 __attribute__((vector_size(16)));
 typedef signed char Bytes32 __attribute__((vector_size(32)));
 
-// Lines are sieved a span at a time. A line that starts in a span and runs
-// on for more than 511 characters covers every position from the last of
-// that span to the last of the next one, so a line feed among those tells
-// that each line starting in the span ends within 512 bytes: its line
-// starts are exactly the positions after its line feeds.
-constexpr std::size_t kSpan = 256;
-// The loads for a span reach one byte before it and 4 past its end; the
-// span after it is loaded too.
-constexpr std::size_t kSpanPairReach = 2 * kSpan + 4;
-
-constexpr std::size_t kNoEnd = SIZE_MAX;
-constexpr std::size_t kCacheLine = 64;
+constexpr std::size_t kBlock = 64;
+// The loads for a block reach the date characters of a line that starts
+// after its last byte: 5 bytes past it.
+constexpr std::size_t kBlockReach = kBlock + 5;
+// Mapped file pages come in 4 KiB pieces, where the processor's own
+// prefetching stops: asking for the bytes 2 KiB ahead keeps the loads from
+// waiting on memory at each page.
 constexpr std::size_t kPrefetchAhead = 2048;
 
 template <class Bytes>
@@ -142,16 +140,32 @@ template <class Bytes>
   return v;
 }
 
-template <class Bytes>
-[[gnu::always_inline]] inline bool Any(const Bytes& v) {
-  std::uint64_t words[sizeof v / 8];
-  std::memcpy(words, &v, sizeof v);
-  std::uint64_t any = 0;
-  for (const std::uint64_t w : words) {
-    any |= w;
-  }
-  return any != 0;
+// The top bit of each lane, lane 0 in bit 0.
+#if defined(__x86_64__) || defined(__i386__)
+typedef char Chars16 __attribute__((vector_size(16)));
+typedef char Chars32 __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline std::uint64_t Mask(const Bytes16& v) {
+  return static_cast<std::uint32_t>(
+      __builtin_ia32_pmovmskb128(std::bit_cast<Chars16>(v)));
 }
+
+// Not forced inline: it is inlined where the caller has become an AVX2
+// function, once the vector loop has been inlined into one.
+[[gnu::target("avx2")]] inline std::uint64_t Mask(const Bytes32& v) {
+  return static_cast<std::uint32_t>(
+      __builtin_ia32_pmovmskb256(std::bit_cast<Chars32>(v)));
+}
+#else
+template <class Bytes>
+[[gnu::always_inline]] inline std::uint64_t Mask(const Bytes& v) {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < sizeof v; ++i) {
+    mask |= std::uint64_t{v[i] < 0} << i;
+  }
+  return mask;
+}
+#endif
 
 template <class Bytes>
 struct Splats {
@@ -200,15 +214,7 @@ template <class Bytes>
   return ((second == digit) & leads) | ((first == digit) & no_digit_after);
 }
 
-// A lone digit d in one of the two places: a quick test that lets through
-// every field reading as d and a few that do not ("17", "71").
-template <class Bytes>
-[[gnu::always_inline]] inline Bytes HoldsDigit(const Bytes& first,
-                                               const Bytes& second,
-                                               const Bytes& digit) {
-  return (first == digit) | (second == digit);
-}
-
+// Lanes whose two characters are the two given.
 template <class Bytes>
 [[gnu::always_inline]] inline Bytes HoldsBoth(const Bytes& first,
                                               const Bytes& second,
@@ -217,233 +223,193 @@ template <class Bytes>
   return (first == first_digit) & (second == second_digit);
 }
 
-// Lanes (all bits set) of the positions from p on that follow a line feed
-// and whose date characters pass the field tests; line_feeds gets the lanes
-// that follow a line feed. The scan over the whole input takes the quick
-// test for a lone digit; the spans it stops at are looked at again with the
-// exact one, so that only lines that read as the date are handed out.
+struct BlockMasks {
+  std::uint64_t line_feeds;  // bit i: byte i of the block is a line feed
+  std::uint64_t candidates;  // and the line after it may read as the date
+};
+
+// With kExact false, a field of a lone digit takes the quick test of
+// whether the digit stands in either place, which lets through every field
+// that reads as it and a few that do not ("17", "71"); the blocks that have
+// such candidates are looked at again with the exact test.
 template <class Bytes, bool kMonthEither, bool kDayEither, bool kExact>
-[[gnu::always_inline]] inline Bytes Candidates(const char* p,
-                                               const Splats<Bytes>& s,
-                                               Bytes& line_feeds) {
-  const Bytes starts = Load<Bytes>(p - 1) == s.line_feed;
-  const Bytes c1 = Load<Bytes>(p + 1);
-  const Bytes c2 = Load<Bytes>(p + 2);
-  const Bytes c3 = Load<Bytes>(p + 3);
-  const Bytes c4 = Load<Bytes>(p + 4);
-  Bytes month;
-  if constexpr (!kMonthEither) {
-    month = HoldsBoth(c1, c2, s.month_first, s.month_second);
-  } else if constexpr (kExact) {
-    month = ReadsAsDigit(c1, c2, s.month_first, s);
-  } else {
-    month = HoldsDigit(c1, c2, s.month_first);
+[[gnu::always_inline]] inline BlockMasks ScanBlock(const char* p,
+                                                   const Splats<Bytes>& s) {
+  BlockMasks masks{0, 0};
+  for (std::size_t c = 0; c < kBlock; c += sizeof(Bytes)) {
+    const Bytes line_feeds = Load<Bytes>(p + c) == s.line_feed;
+    // After a line feed at i: the kind letter at i + 1, the month at i + 2
+    // and i + 3, the day at i + 4 and i + 5.
+    const Bytes m1 = Load<Bytes>(p + c + 2);
+    const Bytes m2 = Load<Bytes>(p + c + 3);
+    const Bytes d1 = Load<Bytes>(p + c + 4);
+    const Bytes d2 = Load<Bytes>(p + c + 5);
+    Bytes month;
+    if constexpr (kMonthEither && kExact) {
+      month = ReadsAsDigit(m1, m2, s.month_first, s);
+    } else if constexpr (kMonthEither) {
+      month = (m1 == s.month_first) | (m2 == s.month_first);
+    } else {
+      month = HoldsBoth(m1, m2, s.month_first, s.month_second);
+    }
+    Bytes day;
+    if constexpr (kDayEither && kExact) {
+      day = ReadsAsDigit(d1, d2, s.day_first, s);
+    } else if constexpr (kDayEither) {
+      day = (d1 == s.day_first) | (d2 == s.day_first);
+    } else {
+      day = HoldsBoth(d1, d2, s.day_first, s.day_second);
+    }
+    masks.line_feeds |= Mask(line_feeds) << c;
+    masks.candidates |= Mask(line_feeds & month & day) << c;
   }
-  Bytes day;
-  if constexpr (!kDayEither) {
-    day = HoldsBoth(c3, c4, s.day_first, s.day_second);
-  } else if constexpr (kExact) {
-    day = ReadsAsDigit(c3, c4, s.day_first, s);
-  } else {
-    day = HoldsDigit(c3, c4, s.day_first);
-  }
-  line_feeds = starts;
-  return starts & month & day;
+  return masks;
 }
 
-struct SpanScan {
-  bool line_feed;
-  bool candidate;
-};
-
+// Hands out the lines of data (which begins at a line start) that may read
+// as the date, and the first line whatever it reads; returns where the first
+// line not yet handed out or passed over begins.
+//
+// Every line feed ends a line, so every byte after one starts a line. Other
+// line starts there are only inside a stretch of 511 characters or more
+// without a line feed, where the buffer of 512 cuts the line: such a stretch
+// shows as a gap between two line feeds (or after the last one), and its
+// lines are all handed out, in their place among the others.
 template <class Bytes, bool kMonthEither, bool kDayEither>
-[[gnu::always_inline]] inline SpanScan ScanSpan(const char* p,
-                                                const Splats<Bytes>& s) {
-  Bytes line_feeds = {};
-  Bytes candidates = {};
-  // Mapped file pages come in 4 KiB pieces, where the processor's own
-  // prefetching stops: asking for the bytes 2 KiB ahead keeps the loads from
-  // waiting on memory at each page.
-  for (std::size_t c = 0; c < kSpan; c += kCacheLine) {
-    __builtin_prefetch(p + c + kPrefetchAhead);
+[[gnu::always_inline]] inline std::size_t SieveWith(const char* data,
+                                                    std::size_t size,
+                                                    bool at_end,
+                                                    const LineSieve& sieve,
+                                                    LineSink sink,
+                                                    void* context) {
+  RawLine line;
+  std::size_t taken = CutLine(data, size, at_end, line);
+  if (taken == 0) {
+    return 0;
   }
-  for (std::size_t c = 0; c < kSpan; c += sizeof(Bytes)) {
-    Bytes starts;
-    candidates |=
-        Candidates<Bytes, kMonthEither, kDayEither, false>(p + c, s, starts);
-    line_feeds |= starts;
-  }
-  return {Any(line_feeds), Any(candidates)};
-}
-
-enum class SpanKind {
-  kCandidates,  // lines of the span may pass; all of them are short
-  kLongLine,    // a line starting in the span may run on past 511
-  kEnd,         // too near the end of the data for a whole span and the next
-};
-
-struct Found {
-  std::size_t at;
-  SpanKind kind;
-};
-
-// From the span at base (base follows a line feed, or the span before it
-// was passed over) on, the first span that asks for more than passing over.
-template <class Bytes, bool kMonthEither, bool kDayEither>
-[[gnu::always_inline]] inline Found FindSpanWith(const char* data,
-                                                 std::size_t size,
-                                                 std::size_t base,
-                                                 const LineSieve& sieve) {
-  if (size < kSpanPairReach || base > size - kSpanPairReach) {
-    return {base, SpanKind::kEnd};
-  }
+  sink(context, line);
+  std::size_t handed_end = taken;  // after the last line handed out
+  std::size_t line_start = 0;      // of the line after the last line feed
   Splats<Bytes> s;
   FillSplats(sieve, s);
-  bool here =
-      ScanSpan<Bytes, kMonthEither, kDayEither>(data + base, s).candidate;
-  while (base <= size - kSpanPairReach) {
-    const SpanScan next =
-        ScanSpan<Bytes, kMonthEither, kDayEither>(data + base + kSpan, s);
-    if (!next.line_feed || here) {
-      return {base,
-              next.line_feed ? SpanKind::kCandidates : SpanKind::kLongLine};
-    }
-    here = next.candidate;
-    base += kSpan;
-  }
-  return {base, SpanKind::kEnd};
-}
-
-// Hands out the candidate lines of the span at `at`; the span's lines are
-// short, so each is there whole.
-template <class Bytes, bool kMonthEither, bool kDayEither>
-[[gnu::always_inline]] inline void HandOutSpanWith(
-    const char* data, std::size_t size, bool at_end, std::size_t at,
-    const LineSieve& sieve, LineSink sink, void* context) {
-  Splats<Bytes> s;
-  FillSplats(sieve, s);
-  for (std::size_t c = 0; c < kSpan; c += sizeof(Bytes)) {
-    Bytes starts;
-    const Bytes lanes = Candidates<Bytes, kMonthEither, kDayEither, true>(
-        data + at + c, s, starts);
-    if (!Any(lanes)) {
-      continue;
-    }
-    signed char flags[sizeof(Bytes)];
-    std::memcpy(flags, &lanes, sizeof flags);
-    for (std::size_t i = 0; i < sizeof(Bytes); ++i) {
-      if (flags[i] != 0) {
-        const std::size_t start = at + c + i;
-        RawLine line;
-        if (CutLine(data + start, size - start, at_end, line) > 0) {
+  for (std::size_t b = 0; size >= kBlockReach && b <= size - kBlockReach;
+       b += kBlock) {
+    __builtin_prefetch(data + b + kPrefetchAhead);
+    BlockMasks masks =
+        ScanBlock<Bytes, kMonthEither, kDayEither, false>(data + b, s);
+    // A line that runs on past 511 characters can end in this block only
+    // when the last line feed lies that far back: rarely, so the common
+    // case takes no branch that depends on where the line feeds are.
+    if (b + kBlock - line_start > kMaxLineLength && masks.line_feeds != 0)
+        [[unlikely]] {
+      const auto first =
+          b + static_cast<std::size_t>(__builtin_ctzll(masks.line_feeds));
+      if (first - line_start >= kMaxLineLength) {
+        // The line before this line feed is cut: every piece after the
+        // first.
+        std::size_t at = line_start + CutLine(data + line_start,
+                                              size - line_start, at_end, line);
+        while (at <= first) {
+          at += CutLine(data + at, size - at, at_end, line);
           sink(context, line);
         }
+        handed_end = at;
       }
     }
+    const std::size_t last_start =
+        b + kBlock -
+        static_cast<std::size_t>(__builtin_clzll(masks.line_feeds | 1));
+    line_start = masks.line_feeds != 0 ? last_start : line_start;
+    if (masks.candidates == 0) [[likely]] {
+      continue;
+    }
+    if constexpr (kMonthEither || kDayEither) {
+      masks.candidates =
+          ScanBlock<Bytes, kMonthEither, kDayEither, true>(data + b, s)
+              .candidates;
+    }
+    for (std::uint64_t c = masks.candidates; c != 0; c &= c - 1) {
+      const std::size_t start =
+          b + static_cast<std::size_t>(__builtin_ctzll(c)) + 1;
+      taken = CutLine(data + start, size - start, at_end, line);
+      if (taken == 0) {
+        return start;
+      }
+      sink(context, line);
+      handed_end = start + taken;
+    }
+  }
+  // Too near the end for a block: every line from the first one not decided.
+  std::size_t at = handed_end > line_start ? handed_end : line_start;
+  for (;;) {
+    taken = CutLine(data + at, size - at, at_end, line);
+    if (taken == 0) {
+      return at;
+    }
+    sink(context, line);
+    at += taken;
   }
 }
 
-struct SpanFunctions {
-  Found (*find)(const char* data, std::size_t size, std::size_t base,
-                const LineSieve& sieve);
-  void (*hand_out)(const char* data, std::size_t size, bool at_end,
-                   std::size_t at, const LineSieve& sieve, LineSink sink,
-                   void* context);
-};
+using SieveFunction = std::size_t (*)(const char* data, std::size_t size,
+                                      bool at_end, const LineSieve& sieve,
+                                      LineSink sink, void* context);
 
 template <class Bytes, bool kMonthEither, bool kDayEither>
-Found FindSpanPlain(const char* data, std::size_t size, std::size_t base,
-                    const LineSieve& sieve) {
-  return FindSpanWith<Bytes, kMonthEither, kDayEither>(data, size, base, sieve);
-}
-
-template <class Bytes, bool kMonthEither, bool kDayEither>
-void HandOutSpanPlain(const char* data, std::size_t size, bool at_end,
-                      std::size_t at, const LineSieve& sieve, LineSink sink,
-                      void* context) {
-  HandOutSpanWith<Bytes, kMonthEither, kDayEither>(data, size, at_end, at,
-                                                   sieve, sink, context);
+std::size_t SievePlain(const char* data, std::size_t size, bool at_end,
+                       const LineSieve& sieve, LineSink sink, void* context) {
+  return SieveWith<Bytes, kMonthEither, kDayEither>(data, size, at_end, sieve,
+                                                    sink, context);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ORVO_SIEVE_AVX2 1
 template <bool kMonthEither, bool kDayEither>
-[[gnu::target("avx2")]] Found FindSpanAvx2(const char* data, std::size_t size,
-                                           std::size_t base,
-                                           const LineSieve& sieve) {
-  return FindSpanWith<Bytes32, kMonthEither, kDayEither>(data, size, base,
-                                                         sieve);
-}
-
-template <bool kMonthEither, bool kDayEither>
-[[gnu::target("avx2")]] void HandOutSpanAvx2(const char* data, std::size_t size,
-                                             bool at_end, std::size_t at,
-                                             const LineSieve& sieve,
-                                             LineSink sink, void* context) {
-  HandOutSpanWith<Bytes32, kMonthEither, kDayEither>(data, size, at_end, at,
-                                                     sieve, sink, context);
+[[gnu::target("avx2")]] std::size_t SieveAvx2(const char* data,
+                                              std::size_t size, bool at_end,
+                                              const LineSieve& sieve,
+                                              LineSink sink, void* context) {
+  return SieveWith<Bytes32, kMonthEither, kDayEither>(data, size, at_end,
+                                                      sieve, sink, context);
 }
 #else
 #define ORVO_SIEVE_AVX2 0
 #endif
 
 template <bool kMonthEither, bool kDayEither>
-SpanFunctions PickSpanFunctions() {
+SieveFunction PickSieveFunction() {
 #if ORVO_SIEVE_AVX2
   if (__builtin_cpu_supports("avx2")) {
-    return {&FindSpanAvx2<kMonthEither, kDayEither>,
-            &HandOutSpanAvx2<kMonthEither, kDayEither>};
+    return &SieveAvx2<kMonthEither, kDayEither>;
   }
 #endif
-  return {&FindSpanPlain<Bytes16, kMonthEither, kDayEither>,
-          &HandOutSpanPlain<Bytes16, kMonthEither, kDayEither>};
+  return &SievePlain<Bytes16, kMonthEither, kDayEither>;
 }
 
-SpanFunctions PickSpanFunctions(const LineSieve& sieve) {
+SieveFunction PickSieveFunction(const LineSieve& sieve) {
   const bool month = sieve.month.test == FieldSieve::Test::kEither;
   const bool day = sieve.day.test == FieldSieve::Test::kEither;
   if (month) {
-    return day ? PickSpanFunctions<true, true>()
-               : PickSpanFunctions<true, false>();
+    return day ? PickSieveFunction<true, true>()
+               : PickSieveFunction<true, false>();
   }
-  return day ? PickSpanFunctions<false, true>()
-             : PickSpanFunctions<false, false>();
+  return day ? PickSieveFunction<false, true>()
+             : PickSieveFunction<false, false>();
 }
 
-struct Stop {
-  std::size_t next;  // where the first line not handed out begins
-  bool done;         // the data gives no further line
-};
-
-// Hands out the lines from the line start `from` on, every one, until one
-// that ends in a line feed leaves the next start at or past min_end.
-Stop EveryLine(const char* data, std::size_t size, bool at_end,
-               std::size_t from, std::size_t min_end, LineSink sink,
-               void* context) {
+// Hands out every line from the line start `from` on.
+std::size_t EveryLine(const char* data, std::size_t size, bool at_end,
+                      std::size_t from, LineSink sink, void* context) {
   std::size_t next = from;
   for (;;) {
     RawLine line;
     const std::size_t taken = CutLine(data + next, size - next, at_end, line);
     if (taken == 0) {
-      return {next, true};
+      return next;
     }
     sink(context, line);
     next += taken;
-    if (line.line_feed && next >= min_end) {
-      return {next, false};
-    }
   }
-}
-
-// The first line start at or after from - 1 that follows a line feed; the
-// spans make sure there is one.
-std::size_t AfterLineFeed(const char* data, std::size_t size,
-                          std::size_t from) {
-  const void* hit = std::memchr(data + from - 1, '\n', size - (from - 1));
-  return hit == nullptr
-             ? size
-             : static_cast<std::size_t>(static_cast<const char*>(hit) - data) +
-                   1;
 }
 
 }  // namespace
@@ -457,40 +423,10 @@ std::size_t LineSiever::Sieve(const char* data, std::size_t size, bool at_end) {
     return size;
   }
   if (sieve_.month.test == Test::kAny || sieve_.day.test == Test::kAny) {
-    return EveryLine(data, size, at_end, 0, kNoEnd, sink_, context_).next;
+    return EveryLine(data, size, at_end, 0, sink_, context_);
   }
-  const SpanFunctions spans = PickSpanFunctions(sieve_);
-  // The data may begin in the middle of a long line: up to the first line
-  // feed, every line.
-  Stop stop = EveryLine(data, size, at_end, 0, 1, sink_, context_);
-  if (stop.done) {
-    return stop.next;
-  }
-  std::size_t base = stop.next;
-  for (;;) {
-    const Found found = spans.find(data, size, base, sieve_);
-    switch (found.kind) {
-      case SpanKind::kCandidates:
-        spans.hand_out(data, size, at_end, found.at, sieve_, sink_, context_);
-        base = found.at + kSpan;
-        break;
-      case SpanKind::kLongLine:
-        // Every line, until the next line after the long one.
-        stop =
-            EveryLine(data, size, at_end, AfterLineFeed(data, size, found.at),
-                      found.at + 2 * kSpan, sink_, context_);
-        if (stop.done) {
-          return stop.next;
-        }
-        base = stop.next;
-        break;
-      case SpanKind::kEnd:
-        return EveryLine(data, size, at_end,
-                         AfterLineFeed(data, size, found.at), kNoEnd, sink_,
-                         context_)
-            .next;
-    }
-  }
+  return PickSieveFunction(sieve_)(data, size, at_end, sieve_, sink_,
+                                   context_);
 }
 
 void LineSiever::Feed(std::span<const char> window, bool last) {

@@ -8,10 +8,9 @@
 //
 // Most lines of a library are for other days. The sieve skips them without
 // cutting them out: it looks only at the five characters after each line
-// feed, many lines at a time, and hands out only lines whose date characters
-// could read as the date wanted, and every line of a stretch it cannot see
-// through quickly (lines over 511 characters, fields that no quick test
-// decides).
+// feed, 64 bytes at a time, and hands out only lines whose date characters
+// read as the date wanted, and every piece of a line over 511 characters
+// (which it finds from the distance between line feeds).
 #ifndef ORVO_EVENTS_LINE_READER_H_
 #define ORVO_EVENTS_LINE_READER_H_
 
