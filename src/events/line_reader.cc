@@ -1,6 +1,5 @@
 #include "events/line_reader.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -146,15 +145,17 @@ typedef char Chars16 __attribute__((vector_size(16)));
 typedef char Chars32 __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline std::uint64_t Mask(const Bytes16& v) {
-  return static_cast<std::uint32_t>(
-      __builtin_ia32_pmovmskb128(std::bit_cast<Chars16>(v)));
+  Chars16 chars;
+  std::memcpy(&chars, &v, sizeof chars);
+  return static_cast<std::uint32_t>(__builtin_ia32_pmovmskb128(chars));
 }
 
 // Not forced inline: it is inlined where the caller has become an AVX2
 // function, once the vector loop has been inlined into one.
 [[gnu::target("avx2")]] inline std::uint64_t Mask(const Bytes32& v) {
-  return static_cast<std::uint32_t>(
-      __builtin_ia32_pmovmskb256(std::bit_cast<Chars32>(v)));
+  Chars32 chars;
+  std::memcpy(&chars, &v, sizeof chars);
+  return static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256(chars));
 }
 #else
 template <class Bytes>
