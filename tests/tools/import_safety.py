@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""orvo-import keeps what it may not lose: end-to-end cases on temporary
+folders, each run of the built importer judged by its status, its messages
+and the files it leaves.
+
+  - a run that could read nothing, or not every input, writes nothing
+    (unless --keep-going);
+  - a write that fails (a file-size limit) leaves the old files whole and
+    no temporary behind;
+  - a symbolic link at an output name is never written through; a file that
+    orvo-import did not write is not replaced without --force;
+  - imports of different sources sit side by side under their own names;
+  - standard output that cannot be written, and memory that runs out, end
+    with a message and status 1;
+  - a comment left open is a counted skip and status 1;
+  - includes: every spelling of the directive, a cycle reported and not
+    followed, a file reached under two names read once, <de_DE/x> found in
+    the calendar root above a locale folder, and - for standard input.
+
+Usage: import_safety.py --import BIN
+"""
+
+import argparse
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+
+IMPORTER = None
+FAILURES = []
+
+
+def run(args, cwd, stdin=None, limits=None, stdout=subprocess.PIPE, env=None):
+    def preexec():
+        for which, value in (limits or {}).items():
+            resource.setrlimit(which, (value, value))
+    environment = {"PATH": "/usr/bin:/bin", "HOME": os.path.join(cwd, "home"),
+                   "LC_ALL": "C"}
+    for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+        if key in os.environ:
+            environment[key] = os.environ[key]
+    environment.update(env or {})
+    return subprocess.run([IMPORTER] + args, cwd=cwd, input=stdin,
+                          stdout=stdout, stderr=subprocess.PIPE,
+                          env=environment, preexec_fn=preexec)
+
+
+def check(name, condition, detail=""):
+    if not condition:
+        FAILURES.append(f"{name}: {detail}")
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return b"<cannot read>"
+
+
+def snapshot(folder):
+    return {name: (os.readlink(os.path.join(folder, name))
+                   if os.path.islink(os.path.join(folder, name))
+                   else read(os.path.join(folder, name)))
+            for name in sorted(os.listdir(folder))}
+
+
+HISTORY = "07/20\tApollo 11 lands on the Moon, 1969\nMar 14\tPi day\n"
+
+
+def first_import(tmp):
+    write(os.path.join(tmp, "calendar.history"), HISTORY)
+    r = run(["-o", "lib", "calendar.history"], tmp)
+    check("first import", r.returncode == 0, r.stderr.decode())
+    return snapshot(os.path.join(tmp, "lib"))
+
+
+def case_unreadable_writes_nothing(tmp):
+    before = first_import(tmp)
+    r = run(["-o", "lib", "-n", "HISTORY", "no-such-file"], tmp)
+    check("unreadable input", r.returncode == 1, r.returncode)
+    check("unreadable input", b"nothing written: no input could be read"
+          in r.stderr, r.stderr.decode())
+    check("unreadable input", snapshot(os.path.join(tmp, "lib")) == before,
+          "files changed")
+    r = run(["-n", "X", "no-such-file"], tmp)
+    check("unreadable input to standard output", r.stdout == b"",
+          r.stdout.decode())
+
+
+def case_one_input_missing(tmp):
+    before = first_import(tmp)
+    write(os.path.join(tmp, "more"), "Aug 1\tSwiss national day\n")
+    r = run(["-o", "lib", "-n", "HISTORY", "more", "missing"], tmp)
+    check("one input missing", r.returncode == 1 and
+          snapshot(os.path.join(tmp, "lib")) == before, r.stderr.decode())
+    r = run(["-o", "lib", "-n", "HISTORY", "--keep-going", "more", "missing"],
+            tmp)
+    check("--keep-going", r.returncode == 1 and b"Swiss" in
+          read(os.path.join(tmp, "lib", "HISTORY.AUG")), r.stderr.decode())
+
+
+def case_write_failure_keeps_old_files(tmp):
+    before = first_import(tmp)
+    big = "".join(f"07/{1 + i % 28:02d}\tA long enough line of text, number {i}\n"
+                  for i in range(20000))
+    write(os.path.join(tmp, "calendar.history"), big)
+    r = run(["-o", "lib", "calendar.history"], tmp,
+            limits={resource.RLIMIT_FSIZE: 100 * 1024})
+    check("file-size limit", r.returncode == 1, r.returncode)
+    check("file-size limit", b"cannot write" in r.stderr and
+          b"nothing written" in r.stderr, r.stderr.decode())
+    check("file-size limit", snapshot(os.path.join(tmp, "lib")) == before,
+          "old files changed or temporaries left: " +
+          " ".join(os.listdir(os.path.join(tmp, "lib"))))
+
+
+def case_symlink_not_followed(tmp):
+    first_import(tmp)
+    write(os.path.join(tmp, "precious.txt"), "my own notes\n")
+    link = os.path.join(tmp, "lib", "HISTORY.MAR")
+    if os.path.lexists(link):
+        os.remove(link)
+    os.symlink("../precious.txt", link)
+    before = snapshot(os.path.join(tmp, "lib"))
+    r = run(["-o", "lib", "calendar.history"], tmp)
+    check("symlink", r.returncode == 1 and b"is not a plain file" in r.stderr,
+          r.stderr.decode())
+    check("symlink", snapshot(os.path.join(tmp, "lib")) == before,
+          "library changed")
+    r = run(["-o", "lib", "--force", "calendar.history"], tmp)
+    check("symlink --force", r.returncode == 0 and not os.path.islink(link) and
+          b"Pi day" in read(link), r.stderr.decode())
+    check("symlink --force", read(os.path.join(tmp, "precious.txt")) ==
+          b"my own notes\n", "the link's target was written")
+
+
+def case_foreign_file_refused(tmp):
+    first_import(tmp)
+    own = os.path.join(tmp, "lib", "HISTORY.JAN")
+    write(own, "S0101     My own new year's line\n")
+    r = run(["-o", "lib", "calendar.history"], tmp)
+    check("foreign file", r.returncode == 1 and
+          b"was not written by orvo-import" in r.stderr and
+          read(own) == b"S0101     My own new year's line\n", r.stderr.decode())
+    r = run(["-o", "lib", "--force", "calendar.history"], tmp)
+    check("foreign file --force", r.returncode == 0 and
+          read(own).startswith(b"*  HISTORY.JAN: imported by orvo-import"),
+          r.stderr.decode())
+
+
+def case_side_by_side(tmp):
+    first_import(tmp)
+    write(os.path.join(tmp, "people.txt"), "07/20\tEdmund Hillary born, 1919\n")
+    r = run(["-o", "lib", "people.txt"], tmp)
+    names = sorted(os.listdir(os.path.join(tmp, "lib")))
+    check("side by side", r.returncode == 0 and len(names) == 24 and
+          "HISTORY.JUL" in names and "PEOPLE.JUL" in names, names)
+    # Its own files a second import replaces without a word.
+    r = run(["-o", "lib", "people.txt"], tmp)
+    check("second import", r.returncode == 0 and r.stderr.count(b"\n") == 1,
+          r.stderr.decode())
+
+
+def case_standard_output_fails(tmp):
+    write(os.path.join(tmp, "calendar.history"), HISTORY)
+    with open("/dev/full", "wb") as full:
+        r = run(["calendar.history"], tmp, stdout=full)
+    check("/dev/full", r.returncode == 1 and
+          b"cannot write to standard output: No space left on device"
+          in r.stderr, r.stderr.decode())
+    r = subprocess.run(f"exec '{IMPORTER}' calendar.history >&-", shell=True,
+                       cwd=tmp, stderr=subprocess.PIPE)
+    check("closed standard output", r.returncode == 1 and
+          b"cannot write to standard output" in r.stderr, r.stderr.decode())
+
+
+def sanitized():
+    with open(IMPORTER, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def case_memory_runs_out(tmp):
+    if sanitized():
+        return  # the sanitizers' shadow memory needs more than the limit
+    with open(os.path.join(tmp, "huge"), "w") as f:
+        line = "07/20\t" + "word " * 90 + "\n"
+        for _ in range(80000):
+            f.write(line)
+    r = run(["huge"], tmp, limits={resource.RLIMIT_AS: 96 * 1024 * 1024},
+            stdout=subprocess.DEVNULL)
+    check("memory", r.returncode == 1 and b"out of memory" in r.stderr,
+          f"status {r.returncode}: {r.stderr.decode()[-300:]}")
+
+
+def case_unterminated_comment(tmp):
+    write(os.path.join(tmp, "open.txt"),
+          "07/20\tBefore the comment\n/* never closed\n07/21\tlost\n07/22\tlost\n")
+    r = run(["open.txt"], tmp)
+    check("unterminated comment", r.returncode == 1 and
+          b"open.txt:2: comment not closed; the 3 lines after it skipped"
+          in r.stderr and b"unterminated comment (3)" in r.stderr and
+          b"Before the comment" in r.stdout, r.stderr.decode())
+
+
+def case_includes(tmp):
+    write(os.path.join(tmp, "a.txt"), "07/01\tfrom a\n")
+    write(os.path.join(tmp, "b.txt"), "07/02\tfrom b\n")
+    write(os.path.join(tmp, "c.txt"), "07/03\tfrom c\n")
+    write(os.path.join(tmp, "d.txt"), "07/04\tfrom d\n")
+    os.symlink("d.txt", os.path.join(tmp, "d-again.txt"))
+    write(os.path.join(tmp, "main.txt"),
+          '# include "a.txt"\n#\tinclude "b.txt"\n  #include <c.txt>\n'
+          '#include "d.txt"\n#include "d-again.txt"\n#include "main.txt"\n')
+    r = run(["main.txt"], tmp)
+    out = r.stdout.decode()
+    check("include spellings", all(f"from {x}" in out for x in "abcd") and
+          out.count("from d") == 1, out)
+    check("include cycle", r.returncode == 0 and
+          b"include cycle: main.txt is already being read" in r.stderr,
+          r.stderr.decode())
+    # <de_DE/x> from a file in the locale folder: found in the root above.
+    write(os.path.join(tmp, "root", "de_DE", "calendar.all"),
+          "#include <de_DE/calendar.feiertag>\n")
+    write(os.path.join(tmp, "root", "de_DE", "calendar.feiertag"),
+          "LANG=UTF-8\n3. Okt.\tTag der Deutschen Einheit\n")
+    r = run([os.path.join("root", "de_DE", "calendar.all")], tmp)
+    check("calendar root", r.returncode == 0 and b"S1003     Tag der" in r.stdout,
+          r.stderr.decode())
+    # Standard input, its includes beside the working directory.
+    r = run(["-"], tmp, stdin=b'#include "a.txt"\n07/05\tfrom the pipe\n')
+    check("standard input", r.returncode == 0 and b"from the pipe" in r.stdout
+          and b"from a" in r.stdout, r.stderr.decode())
+
+
+def main():
+    global IMPORTER
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--import", dest="importer", required=True)
+    IMPORTER = os.path.abspath(parser.parse_args().importer)
+    cases = [v for k, v in sorted(globals().items()) if k.startswith("case_")]
+    for case in cases:
+        with tempfile.TemporaryDirectory(prefix="orvo-import-safety-") as tmp:
+            os.makedirs(os.path.join(tmp, "home"))
+            case(tmp)
+    for failure in FAILURES:
+        print("FAIL:", failure)
+    print(f"{len(cases)} cases, {len(FAILURES)} failures")
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
