@@ -179,7 +179,6 @@ enum class FileEnd {
 FileEnd FeedByReading(ReadOnlyFile& file, std::uint64_t from,
                       LineSiever& siever, std::span<char> block) {
   std::uint64_t total = from;
-  bool several = from > 0;
   for (;;) {
     std::size_t filled = 0;
     while (filled < block.size()) {
@@ -205,10 +204,10 @@ FileEnd FeedByReading(ReadOnlyFile& file, std::uint64_t from,
       break;
     }
     siever.Feed(bytes, false);
-    several = true;
   }
-  // Read in several blocks, the file may have been rewritten in between.
-  return several && file.Changed() ? FileEnd::kChanged : FileEnd::kWhole;
+  // Even one read is no snapshot: a writer may cut and rewrite the file
+  // while the kernel copies it out.
+  return file.Changed() ? FileEnd::kChanged : FileEnd::kWhole;
 }
 
 void FeedWindow(void* siever, const char* bytes, std::size_t size, bool last) {

@@ -23,7 +23,8 @@ Each case runs orvo on a library built for it and checks the exact outcome:
                    the entries of the other file and ends with status 1;
                    orvo-check (when given) says so too and exits 2.
   changing_database
-                   a 4 MiB database (read through mapped windows) that another
+                   a 4 MiB database (read through mapped windows), then one of
+                   48 KiB (read in one go), that another
                    process keeps cutting and rewriting while orvo runs on it,
                    RUNS times: never a crash (a SIGBUS from a page cut off
                    under a window used to kill orvo); each run either shows
@@ -205,10 +206,18 @@ while True:
 
 
 def case_changing_database(orvo, lib):
+    # Mapped in windows, and (under a block) read in one go.
+    for size in (4 << 20, 48 << 10):
+        sub = os.path.join(lib, "size%d" % size)
+        os.mkdir(sub)
+        changing_database(orvo, sub, size)
+
+
+def changing_database(orvo, lib, size):
     entries = [b"S07201999 entry %04d of the changing file\n" % i for i in range(40)]
     filler = b"S07211999 a line for another day, long enough to be some work\n"
     body = []
-    per_gap = (4 << 20) // len(filler) // len(entries)
+    per_gap = size // len(filler) // len(entries)
     for entry in entries:
         body.append(filler * per_gap)
         body.append(entry)
@@ -239,8 +248,8 @@ def case_changing_database(orvo, lib):
                 # The file did not change while it was read: all of it, or
                 # all of what it held when it was opened.
                 expect(err == b"" and whole_prefix,
-                       "run %d: status 0, but entries %r, standard error %r"
-                       % (i, got[:3], err[:300]))
+                       "size %d run %d: status 0, but entries %r, standard error %r"
+                       % (size, i, [g[14:18] for g in got], err[:300]))
                 counts["complete" if got == wanted else "opened cut"] += 1
             else:
                 expect(err == changed, "run %d: status 1 with %r" % (i, err[:300]))
@@ -251,9 +260,9 @@ def case_changing_database(orvo, lib):
     finally:
         writer.kill()
         writer.wait()
-    print("changing_database: %d runs, 0 crashes, %d complete, %d complete readings "
-          "of a file opened while cut, %d said the file changed"
-          % (RUNS, counts["complete"], counts["opened cut"], counts["changed"]))
+    print("changing_database, %d bytes: %d runs, 0 crashes, %d complete, %d complete "
+          "readings of a file opened while cut, %d said the file changed"
+          % (len(whole), RUNS, counts["complete"], counts["opened cut"], counts["changed"]))
 
 
 def small_stack():
