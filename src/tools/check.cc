@@ -276,6 +276,11 @@ void LineJudge::Judge(const PhysicalLine& physical, std::int64_t number) {
   if (line.size > 0 && line.chars[kKindAt] == kCommentLetter) {
     return;
   }
+  if (!line.line_feed && line.size == 1 && line.chars[0] == '\x1a') {
+    // The end-of-file mark Ctrl-Z that DOS-era editors put alone on the last
+    // line: orvo skips it as it skips any short line, as meant.
+    return;
+  }
   if (line.length() < kMinEntryLength) {
     if (physical.nul_column == 0) {
       ORVO_PROBLEM(report_, label_, number,

@@ -77,6 +77,18 @@ TEST(CheckDatabaseFile, ValidUtf8IsAcceptedWithoutAWord) {
             "");
 }
 
+TEST(CheckDatabaseFile, CtrlZAloneOnTheLastLineIsTheEndOfFileMark) {
+  const std::string entry = "S07201969 Written with CR LF line ends\r\n";
+  EXPECT_EQ(CheckLines(entry + "\x1a"), "");
+  // Anywhere else it is a line of its own that orvo skips.
+  EXPECT_EQ(CheckLines(entry + "\x1a\n"),
+            "F:2: line of 2 characters (line feed counted) is shorter than "
+            "13: orvo skips it\n");
+  EXPECT_EQ(CheckLines(entry + "\x1a\x1a"),
+            "F:2: line of 2 characters (line feed counted) is shorter than "
+            "13: orvo skips it (the last line has no line feed)\n");
+}
+
 TEST(CheckDatabaseFile, EachBadSequenceAndControlOnceWithItsColumn) {
   const struct {
     const char* why;
