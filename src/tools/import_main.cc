@@ -211,8 +211,10 @@ class Importer {
     for (const Line& line : lines_) {
       out += line.text;
     }
+    // On a terminal the texts' control characters are shown as escapes;
+    // to a pipe or a file they go out as they are.
     const bool ok =
-        std::fwrite(out.data(), 1, out.size(), stdout) == out.size() &&
+        orvo::WriteShown(stdout, out.data(), out.size()) == out.size() &&
         std::fflush(stdout) == 0;
     return ok;
   }

@@ -3,13 +3,14 @@
 
 On a pseudo-terminal orvo shows the control characters of database text
 (ESC, BEL, CR, DEL, C1 controls) as visible escapes (^[, ^G, ^M, ^?, \\x9B),
-and both orvo and orvo-check show those of file names so; through a pipe
-orvo's text goes out byte for byte. orvo-check escapes names always: its
+and both orvo and orvo-check show those of file names so, as orvo-import
+does with the database it prints; through a pipe the text goes out byte
+for byte. orvo-check escapes names always: its
 FILE:LINE: lines cannot be forged by a name. orvo-check ends with a message
 and status 1 when its output cannot be written (/dev/full, a closed
 descriptor), and with status 2, naming the folder, when it may not list one.
 
-Usage: check_terminal.py --orvo BIN --check BIN
+Usage: check_terminal.py --orvo BIN --check BIN --import BIN
 """
 
 import argparse
@@ -91,9 +92,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--orvo", required=True)
     parser.add_argument("--check", required=True)
+    parser.add_argument("--import", dest="importer", required=True)
     options = parser.parse_args()
     orvo = os.path.abspath(options.orvo)
     check = os.path.abspath(options.check)
+    importer = os.path.abspath(options.importer)
     failures = []
 
     def expect(what, got, wanted):
@@ -150,6 +153,18 @@ def main():
         expect("orvo's open error through a pipe: name as it is",
                b"orvo: unable to open " + evil + b" for reading" in err, True)
         os.rmdir(evil)
+
+        # orvo-import's database on standard output.
+        source = os.path.join(tmp, "calendar.test")
+        with open(source, "wb") as f:
+            f.write(b"07/20\tTitle \x1b]0;owned\x07 clear\n")
+        status, out, _ = on_terminal([importer, source], stderr_too=False)
+        expect("orvo-import on a terminal: status", status, 0)
+        expect("orvo-import on a terminal: the text escaped",
+               b"Title ^[]0;owned^G clear\n" in out, True)
+        status, out, _ = piped([importer, source])
+        expect("orvo-import through a pipe: the text as it is",
+               b"Title \x1b]0;owned\x07 clear\n" in out, True)
 
         # Output that cannot be written.
         with open("/dev/full", "wb") as full:
