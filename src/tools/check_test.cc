@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "text/utf8.h"
 
 namespace orvo {
@@ -51,8 +53,8 @@ TEST(NearMissReason, NamesThatLookMeantToBeRead) {
 std::string CheckLines(const std::string& lines) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() /
-      ("orvo_check_test_" + std::to_string(::testing::UnitTest::GetInstance()
-                                               ->random_seed()) +
+      ("orvo_check_test_" + std::to_string(getpid()) + "_" +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name() +
        ".ALL");
   {
     std::ofstream file(path, std::ios::binary);
