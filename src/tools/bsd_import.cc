@@ -17,7 +17,7 @@ namespace {
 // What a text part may hold so that its line, with the ten characters of
 // kind, date, year and marker and its line feed, is one line for orvo's
 // reader and not too short to be read.
-constexpr std::size_t kMaxTextLength = kMaxLineLength - kTextAt - 1;  // 500
+constexpr std::size_t kMaxTextLength = kMaxLineLength - kTextAt - 1;   // 500
 constexpr std::size_t kMinTextLength = kMinEntryLength - kTextAt - 1;  // 2
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -133,8 +133,8 @@ bool Tokenize(std::string_view date, std::vector<Token>& tokens) {
         tokens.push_back(
             {TokenType::kOffset, std::string(), c == '-' ? -value : value, 0});
       } else {
-        tokens.push_back({TokenType::kNumber, std::string(), value,
-                          j - first_digit});
+        tokens.push_back(
+            {TokenType::kNumber, std::string(), value, j - first_digit});
       }
       i = j;
     } else {
@@ -154,7 +154,9 @@ BsdDate Skipped(const char* reason) {
 // A fixed day; month 0 for that day of every month.
 BsdDate Fixed(std::int32_t month, std::int32_t day) {
   if (month < 0 || month > 12 || day < 1 ||
-      day > (month == 2 ? 29 : month == 0 ? 31 : MonthLengths[month - 1])) {
+      day > (month == 2   ? 29
+             : month == 0 ? 31
+                          : MonthLengths[month - 1])) {
     return Skipped("invalid date");
   }
   BsdDate date;
@@ -211,8 +213,8 @@ constexpr const char* kEraAfter[] = {"A.D.", "AD", "C.E.", "CE"};
 // Words after which a year dates something else in the sentence ("the ship
 // that sank in 1912"), not the entry.
 constexpr const char* kPrepositions[] = {
-    "in",     "since",  "from",  "until", "till",  "by",  "of",  "to",
-    "before", "after",  "around", "about", "circa", "c.", "ca.", "year",
+    "in",     "since", "from",   "until", "till",  "by", "of",  "to",
+    "before", "after", "around", "about", "circa", "c.", "ca.", "year",
 };
 
 // A year with its era at the end of text[0, end): "356 BC", "79 AD",
@@ -238,8 +240,8 @@ bool YearAtEnd(std::string_view text, bool era_needed, std::size_t& start,
         --digits_begin;
       }
       std::int32_t value = 0;
-      if (!ReadYearDigits(
-              text.substr(digits_begin, digits_end - digits_begin), value)) {
+      if (!ReadYearDigits(text.substr(digits_begin, digits_end - digits_begin),
+                          value)) {
         continue;
       }
       if (sign < 0 && value > 999) {
@@ -325,9 +327,9 @@ bool ReadsBack(const std::string& line, const OrvoEntry& entry, char marker) {
       },
       &source);
   RawLine raw;
-  if (!reader.Next(raw) || !raw.line_feed ||
-      raw.size + 1 != line.size() || CutAtNul(raw).size != raw.size ||
-      raw.length() < kMinEntryLength || reader.Next(raw)) {
+  if (!reader.Next(raw) || !raw.line_feed || raw.size + 1 != line.size() ||
+      CutAtNul(raw).size != raw.size || raw.length() < kMinEntryLength ||
+      reader.Next(raw)) {
     return false;
   }
   // The reader's buffer is gone after the second Next; judge the fields on
@@ -346,8 +348,8 @@ std::string EntryLine(const OrvoEntry& entry, char marker,
                       const std::string& text) {
   char head[16];
   if (entry.year != 0) {
-    std::snprintf(head, sizeof head, "%c%02d%02d%4d%c", entry.kind,
-                  entry.month, entry.day, entry.year, marker);
+    std::snprintf(head, sizeof head, "%c%02d%02d%4d%c", entry.kind, entry.month,
+                  entry.day, entry.year, marker);
   } else {
     std::snprintf(head, sizeof head, "%c%02d%02d    %c", entry.kind,
                   entry.month, entry.day, marker);
@@ -403,8 +405,8 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
   if (stars > 0) {
     if (tokens.size() == 2 && stars == 1 &&
         date.find('/') == std::string_view::npos) {
-      const Token& day = tokens[0].type == TokenType::kStar ? tokens[1]
-                                                            : tokens[0];
+      const Token& day =
+          tokens[0].type == TokenType::kStar ? tokens[1] : tokens[0];
       if (day.type == TokenType::kNumber && day.digits <= 2) {
         return Fixed(0, day.value);
       }
@@ -467,8 +469,7 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
       return month < 0 ? Skipped("invalid date") : Fixed(month, day);
     }
   }
-  if (n == 3 && tokens[0].type == TokenType::kNumber &&
-      tokens[0].digits == 4) {
+  if (n == 3 && tokens[0].type == TokenType::kNumber && tokens[0].digits == 4) {
     return Skipped("one year only");  // 1969/07/20
   }
   // Weekday rules: the month first or last, the weekday with an ordinal
@@ -483,9 +484,8 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
     month = month_at(0);
   } else if (weekday_at(0, weekday, nth)) {
     at = 0;
-    const std::size_t after = n >= 2 && tokens[1].type == TokenType::kOffset
-                                  ? 2
-                                  : 1;
+    const std::size_t after =
+        n >= 2 && tokens[1].type == TokenType::kOffset ? 2 : 1;
     if (after < n) {
       if (after + 1 != n || month_at(after) == 0) {
         return Skipped("unrecognised date");
@@ -742,10 +742,10 @@ bool LayOutEntry(const OrvoEntry& entry, std::vector<std::string>& lines,
       reason = "NUL byte in the text";
       return false;
     }
-    const char marker =
-        i > 0 ? kContinuationMarker
-              : entry.weekday != 0 ? static_cast<char>('0' + entry.weekday)
-                                   : ' ';
+    const char marker = i > 0 ? kContinuationMarker
+                        : entry.weekday != 0
+                            ? static_cast<char>('0' + entry.weekday)
+                            : ' ';
     std::string line = EntryLine(entry, marker, pieces[i]);
     if (!ReadsBack(line, entry, marker)) {
       reason = "line would not read back";

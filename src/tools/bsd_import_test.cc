@@ -71,7 +71,8 @@ TEST(ParseBsdDate, DateForms) {
       {"1 \xd1\x81\xd0\xb5\xd0\xbd\xd1\x82.", ru, F, 9, 1, 0, 0, ""},
       {"1 \xd1\x8f\xd0\xbd\xd0\xb2.", en, S, 0, 0, 0, 0, "unrecognised date"},
       // Ukrainian, Hungarian, Croatian, Portuguese.
-      {"24 \xd1\x81\xd0\xb5\xd1\x80\xd0\xbf\xd0\xbd\xd1\x8f", uk, F, 8, 24, 0, 0, ""},
+      {"24 \xd1\x81\xd0\xb5\xd1\x80\xd0\xbf\xd0\xbd\xd1\x8f", uk, F, 8, 24, 0,
+       0, ""},
       {"m\xc3\xa1rc. 15", hu, F, 3, 15, 0, 0, ""},
       {"25 prosinca", hr, F, 12, 25, 0, 0, ""},
       {"7 setembro", pt, F, 9, 7, 0, 0, ""},
@@ -139,10 +140,11 @@ TEST(BsdLanguages, ALocaleNameOrTheFilesPlaceChoosesTheLanguage) {
   EXPECT_EQ(LanguageOf("UTF-8"), nullptr);
   EXPECT_EQ(LanguageOf("C"), nullptr);
   EXPECT_STREQ(LanguageOf("ru_RU.UTF-8")->code, "ru");
-  EXPECT_STREQ(LanguageOfPath("/usr/share/calendar/de_DE/calendar.kirche")->code,
-               "de");
+  EXPECT_STREQ(
+      LanguageOfPath("/usr/share/calendar/de_DE/calendar.kirche")->code, "de");
   EXPECT_STREQ(LanguageOfPath("cal/fr_FR.UTF-8/calendar.fetes")->code, "fr");
-  EXPECT_STREQ(LanguageOfPath("/usr/share/calendar/calendar.dutch")->code, "nl");
+  EXPECT_STREQ(LanguageOfPath("/usr/share/calendar/calendar.dutch")->code,
+               "nl");
   EXPECT_EQ(LanguageOfPath("/usr/share/calendar/calendar.history"), nullptr);
   EXPECT_EQ(LanguageOfPath("calendar"), nullptr);
 }
@@ -154,12 +156,10 @@ TEST(RuleDays, TheDaysOnWhichTheNthWeekdayCanFall) {
       {9, 1, 1, 7},     // Labor Day: the first Monday
       {11, 4, 22, 28},  // Thanksgiving: the fourth Thursday
       {5, -1, 25, 31},  // Memorial Day: the last Monday of a 31-day month
-      {4, -1, 24, 30},
-      {10, -2, 18, 24},
+      {4, -1, 24, 30}, {10, -2, 18, 24},
       {4, 5, 29, 30},  // a fifth weekday needs the month's last days
       {2, 5, 29, 29},  // only in a leap year, on the 29th
-      {2, 4, 22, 28},
-      {6, 0, 1, 30},
+      {2, 4, 22, 28},  {6, 0, 1, 30},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.month << " " << c.nth);
@@ -182,21 +182,23 @@ TEST(TakeTrailingYear, MovesOnlyAYearThatPlainlyDatesTheEntry) {
     std::int32_t year;
     const char* rest;
   } kCases[] = {
-      {"Apollo 11 lands on the Moon, 1969", 1969, "Apollo 11 lands on the Moon"},
+      {"Apollo 11 lands on the Moon, 1969", 1969,
+       "Apollo 11 lands on the Moon"},
       {"Apollo 11 lands on the Moon, 1969.", 1969,
        "Apollo 11 lands on the Moon."},
       {"Viking 1 lands on Mars (1976)", 1976, "Viking 1 lands on Mars"},
       {"Viking 1 lands on Mars (1976).", 1976, "Viking 1 lands on Mars."},
       {"Alexander the Great born, 356 BC", -356, "Alexander the Great born"},
       {"Rome is founded 753 B.C.", -753, "Rome is founded"},
-      {"Caesar crosses the Rubicon (49 BCE)", -49, "Caesar crosses the Rubicon"},
+      {"Caesar crosses the Rubicon (49 BCE)", -49,
+       "Caesar crosses the Rubicon"},
       {"Vesuvius buries Pompeii, AD 79", 79, "Vesuvius buries Pompeii"},
       {"Vesuvius buries Pompeii, 79 A.D.", 79, "Vesuvius buries Pompeii"},
       {"Trailing blanks after it, 1900   ", 1900, "Trailing blanks after it"},
       // Left as they are.
       {"The town clock is wound for the first time in 1969.", 0, nullptr},
       {"A survivor of the ship that sank in 1912", 0, nullptr},
-      {"Founded in 753 BC", 0, nullptr},  // a preposition ties it to a clause
+      {"Founded in 753 BC", 0, nullptr},   // a preposition ties it to a clause
       {"Route 66 opens, 66", 0, nullptr},  // no era: only four digits count
       {"Boeing 747 flies 1969", 0, nullptr},  // no comma, no era
       {"Switzerland's day (since 1291)", 0, nullptr},

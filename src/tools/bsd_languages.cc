@@ -14,8 +14,8 @@ constexpr BsdLanguageNames kLanguages[] = {
     {"en",
      "english",
      {"january|jan", "february|feb", "march|mar", "april|apr", "may",
-      "june|jun", "july|jul", "august|aug", "september|sept|sep",
-      "october|oct", "november|nov", "december|dec"},
+      "june|jun", "july|jul", "august|aug", "september|sept|sep", "october|oct",
+      "november|nov", "december|dec"},
      {"sunday|sun", "monday|mon", "tuesday|tues|tue", "wednesday|wed",
       "thursday|thurs|thur|thu", "friday|fri", "saturday|sat"}},
     {"de",
@@ -31,7 +31,9 @@ constexpr BsdLanguageNames kLanguages[] = {
      {"janvier|janv", "f\xc3\xa9vrier|fevrier|f\xc3\xa9vr|fevr", "mars",
       "avril|avr", "mai", "juin", "juillet|juil", "ao\xc3\xbbt|aout",
       "septembre|sept", "octobre|oct", "novembre|nov",
-      "d\xc3\xa9" "cembre|decembre|d\xc3\xa9" "c|dec"},
+      "d\xc3\xa9"
+      "cembre|decembre|d\xc3\xa9"
+      "c|dec"},
      {"dimanche|dim", "lundi|lun", "mardi|mar", "mercredi|mer", "jeudi|jeu",
       "vendredi|ven", "samedi|sam"}},
     {"nl",
@@ -47,7 +49,8 @@ constexpr BsdLanguageNames kLanguages[] = {
       "\xd1\x8f\xd0\xbd\xd0\xb2\xd0\xb0\xd1\x80\xd1\x8f",
       "\xd1\x84\xd0\xb5\xd0\xb2\xd1\x80\xd0\xb0\xd0\xbb\xd1\x8c|"
       "\xd1\x84\xd0\xb5\xd0\xb2\xd1\x80\xd0\xb0\xd0\xbb\xd1\x8f",
-      "\xd0\xbc\xd0\xb0\xd1\x80\xd1\x82|\xd0\xbc\xd0\xb0\xd1\x80\xd1\x82\xd0\xb0",
+      "\xd0\xbc\xd0\xb0\xd1\x80\xd1\x82|"
+      "\xd0\xbc\xd0\xb0\xd1\x80\xd1\x82\xd0\xb0",
       "\xd0\xb0\xd0\xbf\xd1\x80\xd0\xb5\xd0\xbb\xd1\x8c|"
       "\xd0\xb0\xd0\xbf\xd1\x80\xd0\xb5\xd0\xbb\xd1\x8f",
       "\xd0\xbc\xd0\xb0\xd0\xb9|\xd0\xbc\xd0\xb0\xd1\x8f",
@@ -95,11 +98,13 @@ constexpr BsdLanguageNames kLanguages[] = {
       "\xd0\xb6\xd0\xbe\xd0\xb2\xd1\x82\xd0\xb5\xd0\xbd\xd1\x8c|"
       "\xd0\xb6\xd0\xbe\xd0\xb2\xd1\x82\xd0\xbd\xd1\x8f",
       "\xd0\xbb\xd0\xb8\xd1\x81\xd1\x82\xd0\xbe\xd0\xbf\xd0\xb0\xd0\xb4|"
-      "\xd0\xbb\xd0\xb8\xd1\x81\xd1\x82\xd0\xbe\xd0\xbf\xd0\xb0\xd0\xb4\xd0\xb0",
+      "\xd0\xbb\xd0\xb8\xd1\x81\xd1\x82\xd0\xbe\xd0\xbf\xd0\xb0\xd0\xb4\xd0"
+      "\xb0",
       "\xd0\xb3\xd1\x80\xd1\x83\xd0\xb4\xd0\xb5\xd0\xbd\xd1\x8c|"
       "\xd0\xb3\xd1\x80\xd1\x83\xd0\xb4\xd0\xbd\xd1\x8f"},
      {"\xd0\xbd\xd0\xb5\xd0\xb4\xd1\x96\xd0\xbb\xd1\x8f",
-      "\xd0\xbf\xd0\xbe\xd0\xbd\xd0\xb5\xd0\xb4\xd1\x96\xd0\xbb\xd0\xbe\xd0\xba",
+      "\xd0\xbf\xd0\xbe\xd0\xbd\xd0\xb5\xd0\xb4\xd1\x96\xd0\xbb\xd0\xbe\xd0"
+      "\xba",
       "\xd0\xb2\xd1\x96\xd0\xb2\xd1\x82\xd0\xbe\xd1\x80\xd0\xbe\xd0\xba",
       "\xd1\x81\xd0\xb5\xd1\x80\xd0\xb5\xd0\xb4\xd0\xb0",
       "\xd1\x87\xd0\xb5\xd1\x82\xd0\xb2\xd0\xb5\xd1\x80",
@@ -112,27 +117,43 @@ constexpr BsdLanguageNames kLanguages[] = {
       "m\xc3\xa1rcius|m\xc3\xa1rc|m\xc3\xa1r", "\xc3\xa1prilis|\xc3\xa1pr",
       "m\xc3\xa1jus|m\xc3\xa1j", "j\xc3\xbanius|j\xc3\xban",
       "j\xc3\xbalius|j\xc3\xbal", "augusztus|aug", "szeptember|szept|szep",
-      "okt\xc3\xb3" "ber|okt", "november|nov", "december|dec"},
-     {"vas\xc3\xa1rnap|vas", "h\xc3\xa9tf\xc5\x91|h\xc3\xa9tf\xc3\xb5|h\xc3\xa9t",
-      "kedd", "szerda|sze", "cs\xc3\xbct\xc3\xb6rt\xc3\xb6k|cs\xc3\xbc",
+      "okt\xc3\xb3"
+      "ber|okt",
+      "november|nov", "december|dec"},
+     {"vas\xc3\xa1rnap|vas",
+      "h\xc3\xa9tf\xc5\x91|h\xc3\xa9tf\xc3\xb5|h\xc3\xa9t", "kedd",
+      "szerda|sze", "cs\xc3\xbct\xc3\xb6rt\xc3\xb6k|cs\xc3\xbc",
       "p\xc3\xa9ntek|p\xc3\xa9n", "szombat|szo"}},
     {"hr",
      "croatian",
-     {"sije\xc4\x8d" "anj|sije\xc4\x8dnja|sij", "velja\xc4\x8d" "a|velja\xc4\x8d" "e|velj|vel",
+     {"sije\xc4\x8d"
+      "anj|sije\xc4\x8dnja|sij",
+      "velja\xc4\x8d"
+      "a|velja\xc4\x8d"
+      "e|velj|vel",
       "o\xc5\xbeujak|o\xc5\xbeujka|o\xc5\xbeu", "travanj|travnja|tra",
       "svibanj|svibnja|svi", "lipanj|lipnja|lip", "srpanj|srpnja|srp",
       "kolovoz|kolovoza|kol", "rujan|rujna|ruj", "listopad|listopada|lis",
       "studeni|studenoga|stu", "prosinac|prosinca|pro"},
      {"nedjelja|ned", "ponedjeljak|pon", "utorak|uto", "srijeda|sri",
-      "\xc4\x8d" "etvrtak|\xc4\x8d" "et", "petak|pet", "subota|sub"}},
+      "\xc4\x8d"
+      "etvrtak|\xc4\x8d"
+      "et",
+      "petak|pet", "subota|sub"}},
     {"pt",
      "portuguese",
      {"janeiro|jan", "fevereiro|fev", "mar\xc3\xa7o|marco|mar", "abril|abr",
       "maio|mai", "junho|jun", "julho|jul", "agosto|ago", "setembro|set",
       "outubro|out", "novembro|nov", "dezembro|dez"},
-     {"domingo|dom", "segunda-feira|segunda|seg", "ter\xc3\xa7" "a-feira|ter\xc3\xa7" "a|ter",
+     {"domingo|dom", "segunda-feira|segunda|seg",
+      "ter\xc3\xa7"
+      "a-feira|ter\xc3\xa7"
+      "a|ter",
       "quarta-feira|quarta|qua", "quinta-feira|quinta|qui",
-      "sexta-feira|sexta|sex", "s\xc3\xa1" "bado|sabado|s\xc3\xa1" "b|sab"}},
+      "sexta-feira|sexta|sex",
+      "s\xc3\xa1"
+      "bado|sabado|s\xc3\xa1"
+      "b|sab"}},
 };
 
 const BsdLanguageNames& English() { return kLanguages[0]; }
@@ -268,10 +289,10 @@ std::int32_t FindName(BsdLanguage language,
   const auto look_in = [&](const BsdLanguageNames& names) {
     for (std::size_t i = 0; i < N; ++i) {
       bool hit = false;
-      ForEachSpelling((names.*table)[i], [&](std::string_view spelling,
-                                             bool is_full) {
-        hit = hit || fits(spelling, is_full);
-      });
+      ForEachSpelling((names.*table)[i],
+                      [&](std::string_view spelling, bool is_full) {
+                        hit = hit || fits(spelling, is_full);
+                      });
       if (hit) {
         if (found >= 0 && found != static_cast<std::int32_t>(i)) {
           ambiguous = true;

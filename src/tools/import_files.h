@@ -18,8 +18,7 @@ struct FileIdentity {
     return device == other.device && inode == other.inode;
   }
   bool operator<(const FileIdentity& other) const {
-    return device != other.device ? device < other.device
-                                  : inode < other.inode;
+    return device != other.device ? device < other.device : inode < other.inode;
   }
 };
 

@@ -79,8 +79,8 @@ bool InputFile::ReadAll(std::string& bytes, std::string& error) {
     if (bytes.size() - used < 65536) {
       bytes.resize(bytes.size() < 65536 ? 131072 : bytes.size() * 2);
     }
-    const ssize_t got = ::read(descriptor_, bytes.data() + used,
-                               bytes.size() - used);
+    const ssize_t got =
+        ::read(descriptor_, bytes.data() + used, bytes.size() - used);
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -107,7 +107,8 @@ OutputState InspectOutput(const std::string& path, std::string& first_line) {
   if (!S_ISREG(status.st_mode)) {
     return OutputState::kOther;
   }
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int descriptor =
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) {
     return OutputState::kOther;
   }

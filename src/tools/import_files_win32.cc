@@ -19,9 +19,9 @@ std::wstring Wide(const std::string& path) {
 
 std::string SystemReason(DWORD code) {
   char buffer[256];
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, 0, buffer, sizeof buffer, nullptr);
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, buffer, sizeof buffer, nullptr);
   std::string reason(buffer, length);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
                              reason.back() == '.')) {
@@ -108,8 +108,8 @@ OutputState InspectOutput(const std::string& path, std::string& first_line) {
                ? OutputState::kMissing
                : OutputState::kOther;
   }
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
-      0) {
+  if ((attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     return OutputState::kOther;
   }
   std::FILE* file = _wfopen(wide.c_str(), L"rb");
@@ -127,16 +127,16 @@ OutputState InspectOutput(const std::string& path, std::string& first_line) {
 bool WriteTemporary(const std::string& path, const std::string& content,
                     std::string& temporary, std::string& error) {
   const std::filesystem::path target(path);
-  const std::filesystem::path folder =
-      target.has_parent_path() ? target.parent_path()
-                               : std::filesystem::path(".");
+  const std::filesystem::path folder = target.has_parent_path()
+                                           ? target.parent_path()
+                                           : std::filesystem::path(".");
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path candidate =
         folder / (".orvo-import-" + std::to_string(GetCurrentProcessId()) +
                   "-" + std::to_string(attempt));
-    HANDLE handle = CreateFileW(candidate.wstring().c_str(), GENERIC_WRITE, 0,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE handle =
+        CreateFileW(candidate.wstring().c_str(), GENERIC_WRITE, 0, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) {
         continue;
@@ -149,8 +149,8 @@ bool WriteTemporary(const std::string& path, const std::string& content,
     std::size_t done = 0;
     while (ok && done < content.size()) {
       const std::size_t left = content.size() - done;
-      const DWORD piece = left > (1u << 30) ? (1u << 30)
-                                            : static_cast<DWORD>(left);
+      const DWORD piece =
+          left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
       DWORD written = 0;
       ok = WriteFile(handle, content.data() + done, piece, &written, nullptr) &&
            written == piece;

@@ -147,8 +147,8 @@ std::string DefaultName(const std::string& input) {
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') {
       c = static_cast<char>(c - 'a' + 'A');
-    } else if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '_')) {
+    } else if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                 c == '_')) {
       c = '_';
     }
   }
@@ -226,14 +226,13 @@ class Importer {
     std::vector<std::string> paths;
     bool refused = false;
     for (std::int32_t month = 1; month <= 12; ++month) {
-      const std::string path =
-          (fs::path(directory) / FileName(month)).string();
+      const std::string path = (fs::path(directory) / FileName(month)).string();
       std::string first_line;
       const orvo::OutputState state = orvo::InspectOutput(path, first_line);
-      const bool ours = state == orvo::OutputState::kMissing ||
-                        (state == orvo::OutputState::kRegular &&
-                         Lower(first_line).find(kWrittenBy) !=
-                             std::string::npos);
+      const bool ours =
+          state == orvo::OutputState::kMissing ||
+          (state == orvo::OutputState::kRegular &&
+           Lower(first_line).find(kWrittenBy) != std::string::npos);
       if (!ours && !options_.force) {
         std::fprintf(stderr,
                      "orvo-import: %s %s; not replaced (--force replaces "
@@ -300,10 +299,9 @@ class Importer {
     }
     std::vector<std::pair<std::string, int>> reasons(skipped_.begin(),
                                                      skipped_.end());
-    std::stable_sort(reasons.begin(), reasons.end(),
-                     [](const auto& a, const auto& b) {
-                       return a.second > b.second;
-                     });
+    std::stable_sort(
+        reasons.begin(), reasons.end(),
+        [](const auto& a, const auto& b) { return a.second > b.second; });
     std::fprintf(stderr, "orvo-import: skipped %d line%s:", skipped_total_,
                  skipped_total_ == 1 ? "" : "s");
     const char* separator = " ";
@@ -362,8 +360,8 @@ class Importer {
           all += part;
           all += ' ';
         }
-        orvo::OrvoEntry entry{orvo::IsBirth(all) ? 'B' : 'S', month, date.day,
-                              0, 0, parts};
+        orvo::OrvoEntry entry{
+            orvo::IsBirth(all) ? 'B' : 'S', month, date.day, 0, 0, parts};
         entry.year = orvo::TakeTrailingYear(entry.parts.back());
         with_year = entry.year != 0;
         if (!orvo::LayOutEntry(entry, lines, reason)) {
@@ -434,11 +432,11 @@ class Importer {
     if (wanted.is_absolute()) {
       candidates.push_back(wanted);
     } else {
-      const fs::path folder = including == "-"
-                                  ? fs::path(".")
-                                  : fs::path(including).parent_path();
+      const fs::path folder =
+          including == "-" ? fs::path(".") : fs::path(including).parent_path();
       candidates.push_back(folder / wanted);
-      for (fs::path up = folder; up.has_relative_path() || up.has_root_path();) {
+      for (fs::path up = folder;
+           up.has_relative_path() || up.has_root_path();) {
         const std::string leaf = up.filename().string();
         const fs::path parent = up.parent_path();
         if (leaf.size() >= 5 && leaf[2] == '_') {
@@ -460,8 +458,7 @@ class Importer {
     }
     for (const fs::path& candidate : candidates) {
       std::error_code error;
-      if (fs::exists(candidate, error) &&
-          !fs::is_directory(candidate, error)) {
+      if (fs::exists(candidate, error) && !fs::is_directory(candidate, error)) {
         found = candidate;
         return true;
       }
@@ -472,9 +469,8 @@ class Importer {
   void Include(const std::string& including, const std::string& where,
                std::string_view rest, int depth) {
     rest = Trim(rest);
-    if (rest.size() < 2 ||
-        !((rest.front() == '<' && rest.back() == '>') ||
-          (rest.front() == '"' && rest.back() == '"'))) {
+    if (rest.size() < 2 || !((rest.front() == '<' && rest.back() == '>') ||
+                             (rest.front() == '"' && rest.back() == '"'))) {
       Skip(where, "malformed include", 1);
       return;
     }
@@ -495,8 +491,7 @@ class Importer {
     std::string error;
     if (!ImportFile(found.string(), depth + 1, error, where)) {
       std::fprintf(stderr, "orvo-import: %s: cannot read %s: %s\n",
-                   where.c_str(), Shown(found.string()).c_str(),
-                   error.c_str());
+                   where.c_str(), Shown(found.string()).c_str(), error.c_str());
       failed_ = true;
     }
   }
@@ -624,8 +619,7 @@ class Importer {
                 ? std::string_view()
                 : Trim(std::string_view{code}.substr(0, equals));
         const bool is_setting =
-            !name.empty() &&
-            std::all_of(name.begin(), name.end(), [](char c) {
+            !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                      (c >= '0' && c <= '9') || c == '_';
             });
