@@ -711,7 +711,7 @@ bool LayOutEntry(const OrvoEntry& entry, std::vector<std::string>& lines,
         reason = "text too short";
         return false;
       }
-      piece = carry + ' ' + piece;
+      piece = carry.empty() ? piece : carry + ' ' + piece;
       carry.clear();
       carrying = false;
     }

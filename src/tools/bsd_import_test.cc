@@ -252,6 +252,37 @@ TEST(LayOutEntry, LinesOrvoReadsBack) {
   EXPECT_EQ(reason, "text too short");
 }
 
+TEST(LayOutEntry, ManyTinyContinuationsJoinTheirNeighbours) {
+  // One-character parts are too short for a line of their own: they go onto
+  // the line before them, and a full line starts the next one.
+  OrvoEntry entry{'S', 7, 20, 0, 0, {"Start"}};
+  std::string expected = "Start";
+  for (int i = 0; i < 1000; ++i) {
+    entry.parts.emplace_back(1, static_cast<char>('a' + i % 26));
+    expected += ' ';
+    expected += entry.parts.back();
+  }
+  std::vector<std::string> lines;
+  std::string reason;
+  ASSERT_TRUE(LayOutEntry(entry, lines, reason));
+  std::string joined;
+  for (const std::string& line : lines) {
+    ASSERT_LT(line.size(), 512u);
+    ASSERT_GE(line.size(), 13u);
+    if (!joined.empty()) {
+      joined += ' ';  // orvo prints the line feed between parts as a blank
+    }
+    joined += line.substr(10, line.size() - 11);
+  }
+  EXPECT_EQ(joined, expected);
+  EXPECT_EQ(lines.size(), 5u);
+  // A short first part waits for the next one.
+  const OrvoEntry leading{'S', 7, 20, 0, 0, {"a", "b", "Long enough"}};
+  ASSERT_TRUE(LayOutEntry(leading, lines, reason));
+  EXPECT_EQ(lines, (std::vector<std::string>{"S0720     a b\n",
+                                             "S0720    CLong enough\n"}));
+}
+
 TEST(LayOutEntry, LongTextsBreakAtABlankBelow512) {
   // 700 characters in words of 9 and a blank: the break falls on the last
   // blank within the 500 characters a line has room for.
