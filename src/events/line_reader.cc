@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
+
 // The vector helpers below are always inlined, so no call passes a vector:
 // the warning about the calling convention for 32-byte vectors without AVX
 // (given where templates are instantiated, at the end of the file) has
@@ -377,10 +381,23 @@ template <bool kMonthEither, bool kDayEither>
 #define ORVO_SIEVE_AVX2 0
 #endif
 
+#if ORVO_SIEVE_AVX2
+// glibc has looked at the processor already, as it starts every program;
+// the compiler's own test would ask the processor again, in a constructor
+// run at every start-up, and CPUID is slow where a hypervisor answers it.
+bool HasAvx2() {
+#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
+  return __builtin_cpu_supports("avx2");
+#endif
+}
+#endif
+
 template <bool kMonthEither, bool kDayEither>
 SieveFunction PickSieveFunction() {
 #if ORVO_SIEVE_AVX2
-  if (__builtin_cpu_supports("avx2")) {
+  if (HasAvx2()) {
     return &SieveAvx2<kMonthEither, kDayEither>;
   }
 #endif
