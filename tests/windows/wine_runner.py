@@ -15,10 +15,13 @@ Three sets of cases run:
                   ("DAYS"), or "-" for a folder outside every mapped drive;
                   the root of Q: when absent
         env       optional: NAME=VALUE lines; a bare NAME removes the variable
+        stdin     optional: the bytes the program reads on standard input
+                  (none when absent)
         creates   optional: a folder of the drive that the run writes
                   ("IMPORTED"); it must not exist before, and afterwards it
                   must hold exactly the files of the case's folder created/,
                   byte for byte. It is removed again after the case.
+        before/   optional: files put into the creates folder before the run
         stdout, stderr, status
       The information screen's build date and time are masked, its runtime
       name and version are compared as they are.
@@ -151,14 +154,20 @@ class Wine:
             self.server = None
 
 
-def run_program(wine, program, args, cwd, env_data):
+def run_program(wine, program, args, cwd, env_data, stdin_data=None):
     env = dict(wine.env, TZ="UTC", LC_ALL="C")
     apply_env(env, env_data)
     # Files, not pipes: Wine's service processes inherit the handles and keep
     # a pipe open long after orvo.exe has ended.
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.TemporaryFile() as given:
+        stdin = subprocess.DEVNULL
+        if stdin_data is not None:
+            given.write(stdin_data)
+            given.seek(0)
+            stdin = given
         result = subprocess.run([wine.wine, program] + args, cwd=cwd, env=env,
-                                stdin=subprocess.DEVNULL, stdout=out,
+                                stdin=stdin, stdout=out,
                                 stderr=err, timeout=120)
         out.seek(0)
         err.seek(0)
@@ -267,10 +276,13 @@ def run_windows_case(wine, programs, case_dir, drive, outside, update,
     if created is not None and os.path.lexists(created):
         problems.append(f"{name}: {creates} is there before the run")
         created = None
+    if created is not None and os.path.isdir(os.path.join(case_dir, "before")):
+        shutil.copytree(os.path.join(case_dir, "before"), created)
     try:
         stdout, stderr, status = run_program(
             wine, programs[program], args, cwd,
-            read(os.path.join(case_dir, "env"), b""))
+            read(os.path.join(case_dir, "env"), b""),
+            read(os.path.join(case_dir, "stdin")))
         if created is not None:
             problems += compare_tree(name, os.path.join(case_dir, "created"),
                                      created, update)
