@@ -205,15 +205,32 @@ while True:
 """
 
 
+def fine_file_times(lib):
+    """Whether each change of a file gives it a new change time, as orvo's
+    test for a file changed while it was read needs. Where the times step
+    only with the clock tick, a change within the tick of the one before
+    leaves no trace, and a reading it tore cannot be told from a whole one."""
+    path = os.path.join(lib, "times")
+    with open(path, "wb"):
+        pass
+    seen = set()
+    for i in range(200):
+        os.truncate(path, i % 2)
+        seen.add(os.stat(path).st_ctime_ns)
+    os.remove(path)
+    return len(seen) == 200
+
+
 def case_changing_database(orvo, lib):
     # Mapped in windows, and (under a block) read in one go.
+    fine = fine_file_times(lib)
     for size in (4 << 20, 48 << 10):
         sub = os.path.join(lib, "size%d" % size)
         os.mkdir(sub)
-        changing_database(orvo, sub, size)
+        changing_database(orvo, sub, size, fine)
 
 
-def changing_database(orvo, lib, size):
+def changing_database(orvo, lib, size, fine_times):
     entries = [b"S07201999 entry %04d of the changing file\n" % i for i in range(40)]
     filler = b"S07211999 a line for another day, long enough to be some work\n"
     body = []
@@ -230,7 +247,7 @@ def changing_database(orvo, lib, size):
     wanted = sorted(b"In 1999 " + e[10:-1] + b" " for e in entries)
     changed = b"orvo: %s changed while it was read\n" % os.fsencode(path)
     writer = subprocess.Popen([sys.executable, "-c", CHANGING_WRITER, path, str(len(whole))])
-    counts = {"complete": 0, "opened cut": 0, "changed": 0}
+    counts = {"complete": 0, "opened cut": 0, "changed": 0, "torn, untold": 0}
     try:
         for i in range(RUNS):
             status, out, err, _, _ = run(orvo, lib, timeout=60)
@@ -241,15 +258,20 @@ def changing_database(orvo, lib, size):
             # Every state the writer leaves is a beginning of the whole file,
             # and the entries are numbered in file order: a reading of one
             # state gives the first entries, the last perhaps cut short.
-            whole_prefix = not got or (
-                got[:-1] == wanted[:len(got) - 1] and
-                wanted[len(got) - 1].startswith(got[-1].rstrip(b" ")))
+            complete = [g for g in got if g in wanted]
+            cut = [g for g in got if g not in wanted]
+            whole_prefix = complete == wanted[:len(complete)] and (
+                not cut or (len(cut) == 1 and len(complete) < len(wanted) and
+                            wanted[len(complete)].startswith(cut[0].rstrip(b" "))))
             if status == 0:
                 # The file did not change while it was read: all of it, or
                 # all of what it held when it was opened.
-                expect(err == b"" and whole_prefix,
-                       "size %d run %d: status 0, but entries %r, standard error %r"
-                       % (size, i, [g[14:18] for g in got], err[:300]))
+                expect(err == b"", "run %d: status 0 with %r" % (i, err[:300]))
+                if not whole_prefix and not fine_times:
+                    counts["torn, untold"] += 1
+                    continue
+                expect(whole_prefix, "size %d run %d: status 0, but entries %r"
+                       % (size, i, [g[14:18] for g in got]))
                 counts["complete" if got == wanted else "opened cut"] += 1
             else:
                 expect(err == changed, "run %d: status 1 with %r" % (i, err[:300]))
@@ -263,6 +285,9 @@ def changing_database(orvo, lib, size):
     print("changing_database, %d bytes: %d runs, 0 crashes, %d complete, %d complete "
           "readings of a file opened while cut, %d said the file changed"
           % (len(whole), RUNS, counts["complete"], counts["opened cut"], counts["changed"]))
+    if not fine_times:
+        print("  file times step with the clock tick here: %d readings torn by a change "
+              "within one tick went untold" % counts["torn, untold"])
 
 
 def small_stack():
