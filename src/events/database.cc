@@ -217,8 +217,9 @@ void FeedWindow(void* siever, const char* bytes, std::size_t size, bool last) {
 
 // A file of at least a block is sieved through windows of it mapped into
 // memory, so that its bytes are looked at where the page cache holds them
-// instead of being copied out first: measured, that is clearly quicker than
-// reading on large files. The windows are 2 MiB at multiples of 2 MiB, where
+// instead of being copied out first: on a quiet machine a third quicker than
+// reading 128 KiB blocks on a library of 1e7 lines, though under load the two
+// come close and reading may win. The windows are 2 MiB at multiples of 2 MiB, where
 // the kernel can map the large pages it may keep the file in. Where the
 // platform maps no files, or a window cannot be had, the rest is read.
 FileEnd SieveFile(ReadOnlyFile& file, LineSiever& siever,
