@@ -53,6 +53,18 @@ constexpr std::array<bool, 256> MakeEndsWord() {
 }
 constexpr std::array<bool, 256> kEndsWord = MakeEndsWord();
 
+// The word bytes that are one character of one column: printable ASCII,
+// and, where controls go out as they are, the other ASCII bytes too.
+constexpr std::array<bool, 256> MakePlain(bool shown) {
+  std::array<bool, 256> plain{};
+  for (std::size_t c = 0; c < 0x80; ++c) {
+    plain[c] = !kEndsWord[c] && (!shown || (c >= 0x20 && c < 0x7F));
+  }
+  return plain;
+}
+constexpr std::array<bool, 256> kPlainRaw = MakePlain(false);
+constexpr std::array<bool, 256> kPlainShown = MakePlain(true);
+
 // A text is NUL-terminated: a UTF-8 sequence is read up to the NUL at most,
 // which is no continuation byte.
 constexpr std::size_t kToTheEnd = SIZE_MAX;
@@ -76,22 +88,46 @@ struct Measure {
   std::size_t columns;
 };
 
-// The blank run and the word that start at p; {0, 0} at the end of the
-// text. Tabs and line feeds of the blank run become blanks.
-Measure MeasurePiece(char* p, bool shown) {
-  Measure m{0, 0};
-  for (; IsBlankRunChar(p[m.bytes]); ++m.bytes) {
-    if (p[m.bytes] == '\t' || p[m.bytes] == '\n') {
-      p[m.bytes] = ' ';
-    }
-    m.columns += CharAt(p + m.bytes, shown).columns;
-  }
+// Goes on measuring the word of p from m on, character by character.
+[[gnu::noinline]] Measure MeasureRestOfWord(const char* p, Measure m,
+                                            bool shown) {
   while (!kEndsWord[static_cast<unsigned char>(p[m.bytes])]) {
     const TextChar c = CharAt(p + m.bytes, shown);
     m.bytes += c.bytes;
     m.columns += c.columns;
   }
   return m;
+}
+
+// The blank run and the word that start at p; {0, 0} at the end of the
+// text. Tabs and line feeds of the blank run become blanks.
+Measure MeasurePiece(char* p, bool shown) {
+  Measure m{0, 0};
+  for (;; ++m.bytes) {
+    const char c = p[m.bytes];
+    if (c == ' ') {
+      ++m.columns;
+    } else if (c == '\t' || c == '\n') {
+      p[m.bytes] = ' ';
+      ++m.columns;
+    } else if (IsBlankRunChar(c)) {
+      m.columns += shown ? 2 : 1;  // ^K, ^L, ^M on a terminal
+    } else {
+      break;
+    }
+  }
+  // Most words are ASCII, one column a byte: they are run over by a table,
+  // and a word with other characters is measured on by MeasureRestOfWord.
+  const std::array<bool, 256>& plain = shown ? kPlainShown : kPlainRaw;
+  const std::size_t word_start = m.bytes;
+  while (plain[static_cast<unsigned char>(p[m.bytes])]) {
+    ++m.bytes;
+  }
+  m.columns += m.bytes - word_start;
+  if (kEndsWord[static_cast<unsigned char>(p[m.bytes])]) {
+    return m;
+  }
+  return MeasureRestOfWord(p, m, shown);
 }
 
 // The first line of a piece too wide for a line of `width` columns: the
