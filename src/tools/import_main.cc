@@ -223,6 +223,13 @@ class Importer {
     const std::string& directory = options_.output_dir;
     std::error_code error;
     fs::create_directories(directory, error);
+    if (error || !fs::is_directory(directory, error)) {
+      std::fprintf(stderr, "orvo-import: cannot make the folder %s: %s\n",
+                   Shown(directory).c_str(),
+                   error ? error.message().c_str() : "a file has its name");
+      std::fputs("orvo-import: nothing written\n", stderr);
+      return false;
+    }
     std::vector<std::string> paths;
     bool refused = false;
     for (std::int32_t month = 1; month <= 12; ++month) {

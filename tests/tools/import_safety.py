@@ -142,6 +142,16 @@ def case_symlink_not_followed(tmp):
           b"my own notes\n", "the link's target was written")
 
 
+def case_output_folder_is_a_file(tmp):
+    write(os.path.join(tmp, "calendar.history"), HISTORY)
+    write(os.path.join(tmp, "lib"), "a file, not a folder\n")
+    r = run(["-o", "lib", "calendar.history"], tmp)
+    check("output folder a file", r.returncode == 1 and
+          b"cannot make the folder lib" in r.stderr and
+          read(os.path.join(tmp, "lib")) == b"a file, not a folder\n",
+          r.stderr.decode())
+
+
 def case_foreign_file_refused(tmp):
     first_import(tmp)
     own = os.path.join(tmp, "lib", "HISTORY.JAN")
