@@ -50,15 +50,19 @@ def files_of(directory):
                   if os.path.isfile(os.path.join(directory, name)))
 
 
-def hyperfine(name, commands, runs, warmup=3):
-    """Medians in seconds of the commands, measured in one hyperfine run."""
+def hyperfine(name, commands, runs, warmup=3, fastest=None):
+    """Medians in seconds of the commands, measured in one hyperfine run;
+    the fastest runs go into the list `fastest` when one is given."""
     out = os.path.join(WORK, "hf-" + name.replace("/", "_") + ".json")
     subprocess.run(["hyperfine", "-N", "--style", "none", "--warmup",
                     str(warmup), "--runs", str(runs), "--export-json", out] +
                    commands, check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     with open(out) as f:
-        return [r["median"] for r in json.load(f)["results"]]
+        runs = json.load(f)["results"]
+    if fastest is not None:
+        fastest[:] = [r["min"] for r in runs]
+    return [r["median"] for r in runs]
 
 
 def warm(paths):
@@ -78,15 +82,18 @@ def scan_rows(shape, directory, dates, runs):
     ratios = []
     for date in dates:
         orvo = f"{ORVO} -F{date} -LIB={directory}/"
+        fastest = []
         t_cat, t_wc, t_orvo = hyperfine(f"scan-{shape}-{date}",
-                                        [cat, wc, orvo], runs)
+                                        [cat, wc, orvo], runs,
+                                        fastest=fastest)
         ratio = t_orvo / t_cat
         ratios.append((ratio, date))
         verdict = "PASS" if ratio <= SCAN_TARGET else "FAIL"
         record(verdict, f"scan {shape} -F{date[:4]}",
                f"x cat {ratio:5.3f} (<= {SCAN_TARGET})  x wc -l "
-               f"{t_orvo / t_wc:5.3f}  orvo {t_orvo * 1e3:8.2f} ms  cat "
-               f"{t_cat * 1e3:8.2f} ms  wc -l {t_wc * 1e3:8.2f} ms")
+               f"{t_orvo / t_wc:5.3f}  fastest x cat "
+               f"{fastest[2] / fastest[0]:5.3f}  orvo {t_orvo * 1e3:7.2f} ms"
+               f"  cat {t_cat * 1e3:7.2f} ms  wc -l {t_wc * 1e3:7.2f} ms")
     return ratios
 
 
@@ -141,11 +148,13 @@ def write_libraries(quick):
 
 
 def startup(runs):
+    fastest = []
     t_true, t_orvo = hyperfine("startup", ["/bin/true", f"{ORVO} -F08041999"],
-                               runs, warmup=50)
+                               runs, warmup=50, fastest=fastest)
     ratio = t_orvo / t_true
     record("PASS" if ratio <= STARTUP_TARGET else "FAIL", "start-up x /bin/true",
-           f"{ratio:5.3f} (<= {STARTUP_TARGET})  orvo {t_orvo * 1e6:7.1f} us  "
+           f"{ratio:5.3f} (<= {STARTUP_TARGET})  fastest "
+           f"{fastest[1] / fastest[0]:5.3f}  orvo {t_orvo * 1e6:7.1f} us  "
            f"true {t_true * 1e6:7.1f} us")
 
 
