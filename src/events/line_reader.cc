@@ -233,10 +233,11 @@ struct BlockMasks {
   std::uint64_t candidates;  // and the line after it may read as the date
 };
 
-// With kExact false, a field of a lone digit takes the quick test of
-// whether the digit stands in either place, which lets through every field
-// that reads as it and a few that do not ("17", "71"); the blocks that have
-// such candidates are looked at again with the exact test.
+// With kExact false, the quick test: a field of two digits by its second
+// character alone, a field of a lone digit by whether the digit stands in
+// either place. It lets through every line that reads as the date and a few
+// that do not ("17" for 7, "27" for 17); the blocks with such candidates are
+// looked at again with the exact test.
 template <class Bytes, bool kMonthEither, bool kDayEither, bool kExact>
 [[gnu::always_inline]] inline BlockMasks ScanBlock(const char* p,
                                                    const Splats<Bytes>& s) {
@@ -245,25 +246,28 @@ template <class Bytes, bool kMonthEither, bool kDayEither, bool kExact>
     const Bytes line_feeds = Load<Bytes>(p + c) == s.line_feed;
     // After a line feed at i: the kind letter at i + 1, the month at i + 2
     // and i + 3, the day at i + 4 and i + 5.
-    const Bytes m1 = Load<Bytes>(p + c + 2);
     const Bytes m2 = Load<Bytes>(p + c + 3);
-    const Bytes d1 = Load<Bytes>(p + c + 4);
     const Bytes d2 = Load<Bytes>(p + c + 5);
     Bytes month;
     if constexpr (kMonthEither && kExact) {
-      month = ReadsAsDigit(m1, m2, s.month_first, s);
+      month = ReadsAsDigit(Load<Bytes>(p + c + 2), m2, s.month_first, s);
     } else if constexpr (kMonthEither) {
-      month = (m1 == s.month_first) | (m2 == s.month_first);
+      month = (Load<Bytes>(p + c + 2) == s.month_first) | (m2 == s.month_first);
+    } else if constexpr (kExact) {
+      month = HoldsBoth(Load<Bytes>(p + c + 2), m2, s.month_first,
+                        s.month_second);
     } else {
-      month = HoldsBoth(m1, m2, s.month_first, s.month_second);
+      month = m2 == s.month_second;
     }
     Bytes day;
     if constexpr (kDayEither && kExact) {
-      day = ReadsAsDigit(d1, d2, s.day_first, s);
+      day = ReadsAsDigit(Load<Bytes>(p + c + 4), d2, s.day_first, s);
     } else if constexpr (kDayEither) {
-      day = (d1 == s.day_first) | (d2 == s.day_first);
+      day = (Load<Bytes>(p + c + 4) == s.day_first) | (d2 == s.day_first);
+    } else if constexpr (kExact) {
+      day = HoldsBoth(Load<Bytes>(p + c + 4), d2, s.day_first, s.day_second);
     } else {
-      day = HoldsBoth(d1, d2, s.day_first, s.day_second);
+      day = d2 == s.day_second;
     }
     masks.line_feeds |= Mask(line_feeds) << c;
     masks.candidates |= Mask(line_feeds & month & day) << c;
@@ -328,11 +332,9 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
     if (masks.candidates == 0) [[likely]] {
       continue;
     }
-    if constexpr (kMonthEither || kDayEither) {
-      masks.candidates =
-          ScanBlock<Bytes, kMonthEither, kDayEither, true>(data + b, s)
-              .candidates;
-    }
+    masks.candidates =
+        ScanBlock<Bytes, kMonthEither, kDayEither, true>(data + b, s)
+            .candidates;
     for (std::uint64_t c = masks.candidates; c != 0; c &= c - 1) {
       const std::size_t start =
           b + static_cast<std::size_t>(__builtin_ctzll(c)) + 1;
