@@ -3,8 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// glibc's own record of the processor's features; the header is written
+// with C's _Bool, which clang takes only in C (the fuzzing build is clang).
+#if defined(__GLIBC__) && !defined(__clang__) && \
+    __has_include(<sys/platform/x86.h>)
+#define ORVO_GLIBC_CPU_FEATURES 1
 #include <sys/platform/x86.h>
+#else
+#define ORVO_GLIBC_CPU_FEATURES 0
 #endif
 
 // The vector helpers below are always inlined, so no call passes a vector:
@@ -388,7 +394,7 @@ template <bool kMonthEither, bool kDayEither>
 // the compiler's own test would ask the processor again, in a constructor
 // run at every start-up, and CPUID is slow where a hypervisor answers it.
 bool HasAvx2() {
-#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#if ORVO_GLIBC_CPU_FEATURES
   return CPU_FEATURE_ACTIVE(AVX2);
 #else
   return __builtin_cpu_supports("avx2");
