@@ -281,6 +281,35 @@ template <class Bytes, bool kMonthEither, bool kDayEither, bool kExact>
   return masks;
 }
 
+// The pieces CutLine makes of the stretch from the line start `from` to the
+// line feed at `line_feed`, with no line feed between: hands out every piece
+// but the first and returns where the line after the line feed begins.
+inline std::size_t CutPieces(const char* data, std::size_t from,
+                             std::size_t line_feed, LineSink sink,
+                             void* context) {
+  std::size_t at = from;
+  while (at <= line_feed) {
+    const std::size_t before = line_feed - at;  // characters before it
+    RawLine piece;
+    std::size_t taken;
+    if (before < kMaxLineLength ||
+        (before == kMaxLineLength && data[line_feed - 1] == '\r')) {
+      // Ends with the line feed, a carriage return before it dropped.
+      const bool cr = before > 0 && data[line_feed - 1] == '\r';
+      piece = RawLine{data + at, cr ? before - 1 : before, true};
+      taken = before + 1;
+    } else {
+      piece = RawLine{data + at, kMaxLineLength, false};
+      taken = kMaxLineLength;
+    }
+    if (at != from) {
+      sink(context, piece);
+    }
+    at += taken;
+  }
+  return at;
+}
+
 // Hands out the lines of data (which begins at a line start) that may read
 // as the date, and the first line whatever it reads; returns where the first
 // line not yet handed out or passed over begins.
@@ -321,14 +350,9 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
           b + static_cast<std::size_t>(__builtin_ctzll(masks.line_feeds));
       if (first - line_start >= kMaxLineLength) {
         // The line before this line feed is cut: every piece after the
-        // first.
-        std::size_t at = line_start + CutLine(data + line_start,
-                                              size - line_start, at_end, line);
-        while (at <= first) {
-          at += CutLine(data + at, size - at, at_end, line);
-          sink(context, line);
-        }
-        handed_end = at;
+        // first. No line feed lies before `first`, so the pieces are
+        // known without looking for one.
+        handed_end = CutPieces(data, line_start, first, sink, context);
       }
     }
     const std::size_t last_start =
