@@ -184,7 +184,12 @@ def main():
         os.mkdir(locked)
         shutil.copy(os.path.join(lib, "TEXT.ALL"), locked)
         os.chmod(locked, 0o311)  # may be entered, not listed
-        status, out, err = piped([check, locked], preexec_fn=as_nobody)
+        # The other user must reach the folder and the program: the build
+        # may lie in a folder only its owner may enter.
+        os.chmod(tmp, 0o755)
+        reachable_check = os.path.join(tmp, "orvo-check")
+        shutil.copy(check, reachable_check)
+        status, out, err = piped([reachable_check, locked], preexec_fn=as_nobody)
         expect("orvo-check on an unlistable folder: status", status, 2)
         expect("orvo-check on an unlistable folder: message", err,
                f"orvo-check: cannot list folder {locked}: Permission denied\n".encode())
