@@ -17,6 +17,11 @@ inline constexpr std::int32_t MonthLengths[] = {31, 28, 31, 30, 31, 30,
                                                 31, 31, 30, 31, 30, 31};
 static_assert(std::size(MonthLengths) == 12);
 
+// The most days month 1..12 has in any year: February's 29 included.
+inline constexpr std::int32_t LongestMonthLength(std::int32_t month) {
+  return month == 2 ? 29 : MonthLengths[month - 1];
+}
+
 // Written by DayOfYear, read by WeekOfYear.
 extern std::int32_t JanuaryFirstDayCount;
 

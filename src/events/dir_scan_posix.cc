@@ -204,7 +204,6 @@ ReadOnlyFile::MappedReading ReadOnlyFile::VisitMapped(std::size_t window,
   // page, while the faults of a first touch map the page cache's pages
   // around them in batches, and came out 10-15% quicker over whole scans.
   // A fault past a cut end comes during the visit, where the guard is.
-  constexpr int kPopulate = 0;
   // Kept in memory, not in registers, so that they hold their last values
   // when a fault comes back through siglongjmp.
   volatile std::uint64_t done = 0;
@@ -217,7 +216,7 @@ ReadOnlyFile::MappedReading ReadOnlyFile::VisitMapped(std::size_t window,
     while (done < size) {
       length =
           static_cast<std::size_t>(size - done < window ? size - done : window);
-      void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | kPopulate,
+      void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE,
                           static_cast<int>(handle_), static_cast<off_t>(done));
       if (mapped == MAP_FAILED) {
         break;

@@ -281,6 +281,21 @@ template <class Bytes, bool kMonthEither, bool kDayEither, bool kExact>
   return masks;
 }
 
+// Hands out every line from the line start `from` on.
+std::size_t EveryLine(const char* data, std::size_t size, bool at_end,
+                      std::size_t from, LineSink sink, void* context) {
+  std::size_t next = from;
+  for (;;) {
+    RawLine line;
+    const std::size_t taken = CutLine(data + next, size - next, at_end, line);
+    if (taken == 0) {
+      return next;
+    }
+    sink(context, line);
+    next += taken;
+  }
+}
+
 // The pieces CutLine makes of the stretch from the line start `from` to the
 // line feed at `line_feed`, with no line feed between: hands out every piece
 // but the first and returns where the line after the line feed begins.
@@ -377,15 +392,9 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
     }
   }
   // Too near the end for a block: every line from the first one not decided.
-  std::size_t at = handed_end > line_start ? handed_end : line_start;
-  for (;;) {
-    taken = CutLine(data + at, size - at, at_end, line);
-    if (taken == 0) {
-      return at;
-    }
-    sink(context, line);
-    at += taken;
-  }
+  return EveryLine(data, size, at_end,
+                   handed_end > line_start ? handed_end : line_start, sink,
+                   context);
 }
 
 using SieveFunction = std::size_t (*)(const char* data, std::size_t size,
@@ -445,21 +454,6 @@ SieveFunction PickSieveFunction(const LineSieve& sieve) {
   }
   return day ? PickSieveFunction<false, true>()
              : PickSieveFunction<false, false>();
-}
-
-// Hands out every line from the line start `from` on.
-std::size_t EveryLine(const char* data, std::size_t size, bool at_end,
-                      std::size_t from, LineSink sink, void* context) {
-  std::size_t next = from;
-  for (;;) {
-    RawLine line;
-    const std::size_t taken = CutLine(data + next, size - next, at_end, line);
-    if (taken == 0) {
-      return next;
-    }
-    sink(context, line);
-    next += taken;
-  }
 }
 
 }  // namespace

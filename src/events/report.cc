@@ -73,10 +73,7 @@ constexpr std::size_t kToTheEnd = SIZE_MAX;
 // as itself takes one column: the common case, without a call.
 inline TextChar CharAt(const char* p, bool shown) {
   const auto c = static_cast<unsigned char>(*p);
-  if (c >= 0x20u && c < 0x7Fu) {
-    return {1, 1};
-  }
-  if (c == ' ' || c == '\t' || c == '\n') {
+  if ((c >= 0x20u && c < 0x7Fu) || c == '\t' || c == '\n') {
     return {1, 1};
   }
   return MeasureTextChar(p, kToTheEnd, shown);

@@ -62,24 +62,6 @@ Utf8Char DecodeUtf8(const char* p, std::size_t n) {
   return result;
 }
 
-const char* Utf8FaultName(Utf8Fault fault) {
-  switch (fault) {
-    case Utf8Fault::kNone:
-      return "valid UTF-8";
-    case Utf8Fault::kStrayByte:
-      return "not UTF-8";
-    case Utf8Fault::kCutOff:
-      return "a UTF-8 sequence cut short";
-    case Utf8Fault::kOverlong:
-      return "an overlong UTF-8 form";
-    case Utf8Fault::kSurrogate:
-      return "a UTF-16 surrogate in UTF-8";
-    case Utf8Fault::kBeyondUnicode:
-      return "UTF-8 beyond U+10FFFF";
-  }
-  return "not UTF-8";
-}
-
 TextChar MeasureTextChar(const char* p, std::size_t n, bool shown) {
   const auto first = static_cast<unsigned char>(p[0]);
   if (first < 0x80u || TextColumnsAreBytes()) {

@@ -33,9 +33,6 @@ struct Utf8Char {
 // starts no sequence (nor a cut-off one) is taken alone.
 Utf8Char DecodeUtf8(const char* p, std::size_t n);
 
-// A short English description of a fault ("not UTF-8", ...), for messages.
-const char* Utf8FaultName(Utf8Fault fault);
-
 // A character of a text as it is laid out: the bytes it takes and the
 // columns it fills.
 struct TextChar {

@@ -154,9 +154,7 @@ BsdDate Skipped(const char* reason) {
 // A fixed day; month 0 for that day of every month.
 BsdDate Fixed(std::int32_t month, std::int32_t day) {
   if (month < 0 || month > 12 || day < 1 ||
-      day > (month == 2   ? 29
-             : month == 0 ? 31
-                          : MonthLengths[month - 1])) {
+      day > (month == 0 ? 31 : LongestMonthLength(month))) {
     return Skipped("invalid date");
   }
   BsdDate date;
@@ -525,7 +523,7 @@ std::vector<std::int32_t> RuleDays(std::int32_t month, std::int32_t nth) {
     return days;
   }
   // February's last days move with leap years; its first 28 do not.
-  const std::int32_t length = month == 2 ? 29 : MonthLengths[month - 1];
+  const std::int32_t length = LongestMonthLength(month);
   std::int32_t first = 1;
   std::int32_t last = length;
   if (nth > 0) {

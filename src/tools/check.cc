@@ -431,7 +431,7 @@ bool LineJudge::JudgeDate(const char* chars, std::int32_t month,
                  "month field %s holds stray characters: orvo reads it as %d",
                  QuotedField(chars + kMonthAt, kMonthWidth).c_str(), month);
   }
-  const std::int32_t longest = month == 2 ? 29 : MonthLengths[month - 1];
+  const std::int32_t longest = LongestMonthLength(month);
   if (day < 1 || day > longest) {
     ORVO_PROBLEM(report_, label_, number,
                  "day field %s reads as %d, and %s has no such day: orvo "

@@ -56,19 +56,17 @@ constexpr const char kWrittenBy[] = "imported by orvo-import";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimFront(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) {
     text.remove_prefix(1);
-  }
-  while (!text.empty() && IsBlank(text.back())) {
-    text.remove_suffix(1);
   }
   return text;
 }
 
-std::string_view TrimFront(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) {
-    text.remove_prefix(1);
+std::string_view Trim(std::string_view text) {
+  text = TrimFront(text);
+  while (!text.empty() && IsBlank(text.back())) {
+    text.remove_suffix(1);
   }
   return text;
 }
@@ -337,9 +335,13 @@ class Importer {
     return options_.name + "." + extension;
   }
 
-  void Skip(const std::string& where, const std::string& reason, int lines) {
+  void Count(const std::string& reason, int lines) {
     skipped_[reason] += lines;
     skipped_total_ += lines;
+  }
+
+  void Skip(const std::string& where, const std::string& reason, int lines) {
+    Count(reason, lines);
     if (options_.verbose) {
       std::fprintf(stderr, "%s: skipped (%s)%s\n", where.c_str(),
                    reason.c_str(),
@@ -355,20 +357,18 @@ class Importer {
     std::vector<std::string> lines;
     const std::int32_t first = date.month == 0 ? 1 : date.month;
     const std::int32_t last = date.month == 0 ? 12 : date.month;
+    std::string all;
+    for (const std::string& part : parts) {
+      all += part;
+      all += ' ';
+    }
+    const char kind = orvo::IsBirth(all) ? 'B' : 'S';
     for (std::int32_t month = first; month <= last; ++month) {
       if (date.form == orvo::BsdDateForm::kFixed) {
-        const std::int32_t length =
-            month == 2 ? 29 : orvo::MonthLengths[month - 1];
-        if (date.day > length) {
+        if (date.day > orvo::LongestMonthLength(month)) {
           continue;  // "31 *" in a month of 30 days
         }
-        std::string all;
-        for (const std::string& part : parts) {
-          all += part;
-          all += ' ';
-        }
-        orvo::OrvoEntry entry{
-            orvo::IsBirth(all) ? 'B' : 'S', month, date.day, 0, 0, parts};
+        orvo::OrvoEntry entry{kind, month, date.day, 0, 0, parts};
         entry.year = orvo::TakeTrailingYear(entry.parts.back());
         with_year = entry.year != 0;
         if (!orvo::LayOutEntry(entry, lines, reason)) {
@@ -524,8 +524,7 @@ class Importer {
                      "orvo-import: %s: include cycle: %s is already being "
                      "read; not followed\n",
                      included_at.c_str(), Shown(path).c_str());
-        skipped_["include cycle"] += 1;
-        skipped_total_ += 1;
+        Count("include cycle", 1);
         return true;
       }
       if (!seen_.insert(id).second) {
@@ -667,8 +666,7 @@ class Importer {
                    "it skipped\n",
                    comment_where.c_str(), comment_lines,
                    comment_lines == 1 ? "" : "s");
-      skipped_["unterminated comment"] += comment_lines;
-      skipped_total_ += comment_lines;
+      Count("unterminated comment", comment_lines);
       broken_ = true;
     }
     if (!standard_input) {
