@@ -13,27 +13,32 @@ std::int32_t EventList = -1;
 std::int32_t EventCount = 0;
 bool RunIncomplete = false;
 
-void ReportError(const char* format, ...) {
+namespace {
+
+[[gnu::format(printf, 1, 0)]] void SayError(const char* format, va_list args) {
   std::fflush(stdout);  // what the run printed so far comes first
   std::fputs("orvo: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+void ReportError(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  SayError(format, args);
   va_end(args);
-  std::fputc('\n', stderr);
   RunIncomplete = true;
 }
 
 int RunStatus() { return RunIncomplete ? 1 : 0; }
 
 void FatalError(const char* format, ...) {
-  std::fflush(stdout);  // what the run printed so far comes first
-  std::fputs("orvo: ", stderr);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  SayError(format, args);
   va_end(args);
-  std::fputc('\n', stderr);
   std::exit(1);
 }
 
