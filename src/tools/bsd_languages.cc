@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "text/utf8.h"
+
 namespace orvo {
 
 namespace {
@@ -203,47 +205,12 @@ void Append(std::string& out, char32_t c) {
 
 // Decodes one UTF-8 sequence at text[i]; false for an invalid one.
 bool Decode(std::string_view text, std::size_t& i, char32_t& c) {
-  const auto byte = [&](std::size_t k) {
-    return static_cast<unsigned char>(text[k]);
-  };
-  const unsigned char first = byte(i);
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if (first < 0x80) {
-    c = first;
-    ++i;
-    return true;
-  }
-  if ((first & 0xE0) == 0xC0) {
-    length = 2;
-    value = first & 0x1F;
-    minimum = 0x80;
-  } else if ((first & 0xF0) == 0xE0) {
-    length = 3;
-    value = first & 0x0F;
-    minimum = 0x800;
-  } else if ((first & 0xF8) == 0xF0) {
-    length = 4;
-    value = first & 0x07;
-    minimum = 0x10000;
-  } else {
+  const Utf8Char decoded = DecodeUtf8(text.data() + i, text.size() - i);
+  if (decoded.fault != Utf8Fault::kNone) {
     return false;
   }
-  if (i + length > text.size()) {
-    return false;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      return false;
-    }
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF) {
-    return false;
-  }
-  c = value;
-  i += length;
+  c = decoded.code_point;
+  i += decoded.length;
   return true;
 }
 
