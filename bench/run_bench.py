@@ -3,17 +3,26 @@
 builds the programs and passes their paths:
 
   run_bench.py ORVO ORVO_IMPORT MAKE_LIBRARY WORK_DIR [--quick] [--only SUBSTR]
+               [--rounds N]
 
-Every comparison is one hyperfine run (this kind of machine is noisy and
-shared, so only ratios measured side by side mean anything): the scans time
-orvo against `cat` and `wc -l` of the very files it reads, on every date of
-DATES and on libraries of many shapes from two generators. Each row prints
-its ratio and target; the summary ends with the worst date and shape. Exits
-1 when a target is missed.
+The commands of a row run by turns, from this one process, which spawns each
+of them itself: round 1 runs orvo then its floor, round 2 the floor then orvo,
+and so on. On a shared machine the load drifts within seconds; commands timed
+in batches, one after the other, see different loads, but two run back to
+back see nearly the same one, so the ratio of each round is measured on one
+load. A row gives the median of its per-round ratios, their spread (the
+quartiles) and its verdict: the median within the target. The scans time
+orvo against `cat` of the very files it reads, on every date of DATES and on
+libraries of many shapes from two generators. The summary ends with a table
+of dates by shapes and the worst cells. Exits 1 when a target is missed.
+
+WORK_DIR keeps the generated libraries: a library already written there (its
+stamp file says so) is used again, so a second run measures the same bytes.
 """
-import json
 import math
 import os
+import shutil
+import statistics
 import subprocess
 import sys
 import time
@@ -22,18 +31,20 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SHAPES = os.path.join(HERE, "make_shapes.py")
 REPO = os.path.dirname(HERE)
 
-# Day and month of every kind of date field: one digit in both, in one of
-# them, two digits in both, the leap day and the year's ends. 2024 is a leap
+# Day and month of every kind of date field: two digits in both, one digit in
+# both, one digit in either, the leap day and the year's end. 2024 is a leap
 # year, so 29 February is a valid date in it.
-DATES = ["01012024", "09092024", "11112024", "29022024", "31122024",
-         "20072024"]
+DATES = ["20072024", "01012024", "09092024", "11112024", "29022024",
+         "31122024"]
 SCAN_TARGET = 1.3
-STARTUP_TARGET = 1.15
+STARTUP_TARGET = 1.10
+LIBRARY_TARGET = 1.20
 GROWTH_TARGET = 15.0
 # A growth run taking longer than this is stopped and fails its row.
 GROWTH_TIMEOUT = 30.0
 
 results = []
+cells = {}  # (shape, date) -> median ratio of a scan row
 
 
 def say(text):
@@ -50,19 +61,75 @@ def files_of(directory):
                   if os.path.isfile(os.path.join(directory, name)))
 
 
-def hyperfine(name, commands, runs, warmup=3, fastest=None):
-    """Medians in seconds of the commands, measured in one hyperfine run;
-    the fastest runs go into the list `fastest` when one is given."""
-    out = os.path.join(WORK, "hf-" + name.replace("/", "_") + ".json")
-    subprocess.run(["hyperfine", "-N", "--style", "none", "--warmup",
-                    str(warmup), "--runs", str(runs), "--export-json", out] +
-                   commands, check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    with open(out) as f:
-        runs = json.load(f)["results"]
-    if fastest is not None:
-        fastest[:] = [r["min"] for r in runs]
-    return [r["median"] for r in runs]
+DEVNULL_ACTIONS = [
+    (os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+    (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+    (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0),
+]
+
+
+def spawn_once(argv):
+    """Seconds from spawning argv to reaping it, its output thrown away; the
+    command must end with status 0."""
+    path = argv[0]
+    start = time.perf_counter_ns()
+    pid = os.posix_spawn(path, argv, os.environ,
+                         file_actions=DEVNULL_ACTIONS)
+    _, status = os.waitpid(pid, 0)
+    took = time.perf_counter_ns() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"run_bench.py: {' '.join(argv)} ended with status "
+                 f"{os.waitstatus_to_exitcode(status)}")
+    return took / 1e9
+
+
+def command(text_or_list):
+    argv = text_or_list.split() if isinstance(text_or_list, str) \
+        else list(text_or_list)
+    if os.sep not in argv[0]:
+        found = shutil.which(argv[0])
+        if found is None:
+            sys.exit(f"run_bench.py: no {argv[0]} on the PATH")
+        argv[0] = found
+    return argv
+
+
+class Turns:
+    """The times of two commands run by turns, and their ratio per round."""
+
+    def __init__(self, a, b, rounds, warmup=2):
+        a, b = command(a), command(b)
+        for _ in range(warmup):
+            spawn_once(a)
+            spawn_once(b)
+        self.a, self.b, self.ratios = [], [], []
+        for r in range(rounds):
+            if r % 2 == 0:
+                ta = spawn_once(a)
+                tb = spawn_once(b)
+            else:
+                tb = spawn_once(b)
+                ta = spawn_once(a)
+            self.a.append(ta)
+            self.b.append(tb)
+            self.ratios.append(ta / tb)
+
+    def median(self):
+        return statistics.median(self.ratios)
+
+    def quartiles(self):
+        q = statistics.quantiles(self.ratios, n=4, method="inclusive")
+        return q[0], q[2]
+
+    def verdict(self, target):
+        return "PASS" if self.median() <= target else "FAIL"
+
+    def detail(self, target, unit="ms", floor="cat"):
+        scale = 1e3 if unit == "ms" else 1e6
+        q1, q3 = self.quartiles()
+        return (f"x {floor} {self.median():5.3f} (<= {target})  quartiles "
+                f"{q1:5.3f}-{q3:5.3f}  orvo {statistics.median(self.a) * scale:8.2f} {unit}"
+                f"  {floor} {statistics.median(self.b) * scale:8.2f} {unit}")
 
 
 def warm(paths):
@@ -72,29 +139,24 @@ def warm(paths):
                 pass
 
 
-def scan_rows(shape, directory, dates, runs):
-    """orvo on each date against cat and wc -l of the same files; returns the
-    ratios to cat."""
+def rounds_for(size, quick, rounds):
+    """Rounds of a scan row: ROUNDS (40 by default) a date, fewer on the
+    libraries of a gigabyte, so that a whole run stays within minutes."""
+    if quick:
+        return 6
+    return max(10, min(rounds, int(40 * 3e8 / max(size, 1))))
+
+
+def scan_rows(shape, directory, dates, rounds):
+    """orvo on each date against cat of the same files, by turns."""
     paths = files_of(directory)
     warm(paths)
-    cat = "cat " + " ".join(paths)
-    wc = "wc -l " + " ".join(paths)
-    ratios = []
+    cat = ["cat"] + paths
     for date in dates:
-        orvo = f"{ORVO} -F{date} -LIB={directory}/"
-        fastest = []
-        t_cat, t_wc, t_orvo = hyperfine(f"scan-{shape}-{date}",
-                                        [cat, wc, orvo], runs,
-                                        fastest=fastest)
-        ratio = t_orvo / t_cat
-        ratios.append((ratio, date))
-        verdict = "PASS" if ratio <= SCAN_TARGET else "FAIL"
-        record(verdict, f"scan {shape} -F{date[:4]}",
-               f"x cat {ratio:5.3f} (<= {SCAN_TARGET})  x wc -l "
-               f"{t_orvo / t_wc:5.3f}  fastest x cat "
-               f"{fastest[2] / fastest[0]:5.3f}  orvo {t_orvo * 1e3:7.2f} ms"
-               f"  cat {t_cat * 1e3:7.2f} ms  wc -l {t_wc * 1e3:7.2f} ms")
-    return ratios
+        turns = Turns([ORVO, f"-F{date}", f"-LIB={directory}/"], cat, rounds)
+        cells[(shape, date)] = turns.median()
+        record(turns.verdict(SCAN_TARGET), f"scan {shape} -F{date[:4]}",
+               turns.detail(SCAN_TARGET))
 
 
 def make(argv):
@@ -108,15 +170,21 @@ def mkdir(name):
 
 
 def write_libraries(quick):
-    """Shape name -> directory; the generators run side by side."""
+    """Shape name -> directory; the generators run side by side. A library
+    whose stamp is there from an earlier run is kept as it is."""
     scale = 10 if quick else 1
     jobs = []
     libs = {}
 
     def job(name, argv):
         libs[name] = mkdir(name)
-        jobs.append(subprocess.Popen(
-            [a.replace("@", libs[name]) for a in argv]))
+        stamp = libs[name] + ".written"
+        if os.path.exists(stamp):
+            return
+        for path in files_of(libs[name]):
+            os.remove(path)
+        jobs.append((stamp, subprocess.Popen(
+            [a.replace("@", libs[name]) for a in argv])))
 
     py = sys.executable
     job("gen1-1e6", [MAKE_LIBRARY, "synthetic", "@", str(1000000 // scale),
@@ -141,21 +209,54 @@ def write_libraries(quick):
                            "1", "95", "18"])
     job("gen2-1000-files", [py, SHAPES, "words", "@", str(1080000 // scale),
                             "1000", "95", "19"])
-    for p in jobs:
+    for stamp, p in jobs:
         if p.wait() != 0:
             sys.exit("run_bench.py: a generator failed")
+        open(stamp, "w").close()
     return libs
 
 
-def startup(runs):
-    fastest = []
-    t_true, t_orvo = hyperfine("startup", ["/bin/true", f"{ORVO} -F08041999"],
-                               runs, warmup=50, fastest=fastest)
-    ratio = t_orvo / t_true
-    record("PASS" if ratio <= STARTUP_TARGET else "FAIL", "start-up x /bin/true",
-           f"{ratio:5.3f} (<= {STARTUP_TARGET})  fastest "
-           f"{fastest[1] / fastest[0]:5.3f}  orvo {t_orvo * 1e6:7.1f} us  "
-           f"true {t_true * 1e6:7.1f} us")
+def startup(rounds):
+    turns = Turns([ORVO, "-F08041999"], ["/bin/true"], rounds, warmup=50)
+    record(turns.verdict(STARTUP_TARGET), "start-up x /bin/true",
+           turns.detail(STARTUP_TARGET, unit="us", floor="true"))
+
+
+def real_libraries():
+    """Name -> the -LIB= options of the libraries users have: the sample
+    library, and the whole BSD collection as orvo-import converts it."""
+    libraries = {"examples/library": [os.path.join(REPO, "examples",
+                                                   "library")]}
+    collection = "/usr/share/calendar"
+    if os.path.isdir(collection):
+        out = os.path.join(WORK, "bsd-import")
+        shutil.rmtree(out, ignore_errors=True)
+        inputs = sorted(os.path.join(d, f) for d, _, fs in os.walk(collection)
+                        for f in fs)
+        make([IMPORT, "-o", out] + inputs)
+        libraries["BSD collection imported"] = [out]
+    else:
+        say("  (no /usr/share/calendar: the imported collection is left out;"
+            " Debian: apt-get install calendar)")
+    return libraries
+
+
+def library_rows(rounds):
+    """Each real library on every date against /bin/true; returns the
+    libraries' names."""
+    libraries = real_libraries()
+    for name, directories in libraries.items():
+        paths = [p for d in directories for p in files_of(d)]
+        warm(paths)
+        for date in DATES:
+            turns = Turns([ORVO, f"-F{date}"] +
+                          [f"-LIB={d}/" for d in directories],
+                          ["/bin/true"], rounds, warmup=20)
+            cells[(name, date)] = turns.median()
+            record(turns.verdict(LIBRARY_TARGET),
+                   f"library {name} -F{date[:4]}",
+                   turns.detail(LIBRARY_TARGET, unit="us", floor="true"))
+    return list(libraries)
 
 
 def memory(name, directory):
@@ -201,14 +302,14 @@ def timed_run(argv):
     return best
 
 
-def growth(name, kind, command):
+def growth(name, kind, command_of):
     """Times at 1e4, 1e5 and 3e5 of a path that must stay linear; the growth
     per x10 of input, from 1e4 to 1e5 and (scaled) from 1e5 to 3e5."""
     times = {}
     for n in (10000, 100000, 300000):
         directory = mkdir(f"growth-{kind}-{n}")
         make([sys.executable, SHAPES, "growth", kind, directory, str(n)])
-        took = timed_run(command(directory))
+        took = timed_run(command_of(directory))
         times[n] = took
         if took is None:
             break
@@ -226,19 +327,70 @@ def growth(name, kind, command):
            f"per x10 {g1:5.2f} then {g2:5.2f} (<= {GROWTH_TARGET:.0f})  {shown}")
 
 
+def cell_table(names, target):
+    """The median ratios of names (rows) on DATES (columns), each over its
+    target marked with a star."""
+    say(f"{'':<26}" + "".join(f"  -F{d[:4]}" for d in DATES))
+    for name in names:
+        row = ""
+        for d in DATES:
+            r = cells.get((name, d))
+            row += "        " if r is None else \
+                f"  {r:5.3f}{'*' if r > target else ' '}"
+        say(f"{name:<26}{row}")
+
+
+def summary(shapes, libraries):
+    say("\nsummary:")
+    for verdict, name, detail in results:
+        say(f"{verdict}  {name:<34} {detail}")
+    shown = [s for s in shapes if any((s, d) in cells for d in DATES)]
+    if shown:
+        say(f"\nscans, median of the per-round ratios x cat "
+            f"(* over {SCAN_TARGET}):")
+        cell_table(shown, SCAN_TARGET)
+    shown = [s for s in libraries if any((s, d) in cells for d in DATES)]
+    if shown:
+        say(f"\nreal libraries x /bin/true (* over {LIBRARY_TARGET}):")
+        cell_table(shown, LIBRARY_TARGET)
+    scans = sorted(((r, s, d) for (s, d), r in cells.items() if s in shapes),
+                   reverse=True)
+    if scans:
+        say("worst scan cells: " + ", ".join(
+            f"{s} -F{d[:4]} {r:.3f}" for r, s, d in scans[:5]))
+        by_date = {}
+        for r, s, d in scans:
+            by_date[d] = max(by_date.get(d, 0), r)
+        d = max(by_date, key=by_date.get)
+        say(f"worst date: -F{d[:4]} (x cat {by_date[d]:.3f} at worst)")
+    load = os.getloadavg()
+    say(f"load average at the end: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
+
+
 def main(argv):
     global ORVO, IMPORT, MAKE_LIBRARY, WORK
-    args = [a for a in argv[1:] if not a.startswith("--")]
-    quick = "--quick" in argv
+    args = argv[1:]
+    quick = "--quick" in args
     only = None
-    if "--only" in argv:
-        only = argv[argv.index("--only") + 1]
-        args.remove(only)
-    ORVO, IMPORT, MAKE_LIBRARY, WORK = args[:4]
+    rounds = 40
+    for option in ("--only", "--rounds"):
+        if option in args:
+            at = args.index(option)
+            value = args[at + 1]
+            del args[at:at + 2]
+            if option == "--only":
+                only = value
+            else:
+                rounds = int(value)
+    ORVO, IMPORT, MAKE_LIBRARY, WORK = \
+        [a for a in args if not a.startswith("--")][:4]
 
     def wanted(name):
         return only is None or only in name
 
+    load = os.getloadavg()
+    say(f"load average at the start: {load[0]:.2f} {load[1]:.2f} "
+        f"{load[2]:.2f}")
     say("writing the libraries...")
     libs = write_libraries(quick)
     busy10k, busy100k = mkdir("busy10k"), mkdir("busy100k")
@@ -253,40 +405,36 @@ def main(argv):
         say(f"  {name:<20} {len(files_of(directory)):5d} files "
             f"{size / 1e6:8.1f} MB")
 
-    say("timing...")
+    say("timing, by turns...")
     if wanted("start-up"):
         startup(200 if quick else 2000)
-    worst = []  # (ratio, shape, date)
+    libraries = []
+    if wanted("library"):
+        libraries = library_rows(30 if quick else 300)
     for name, directory in libs.items():
         if not wanted("scan " + name):
             continue
         size = sum(os.path.getsize(p) for p in files_of(directory))
-        runs = max(10, min(60, int(3e9 / max(size, 1))))
-        for ratio, date in scan_rows(name, directory, DATES,
-                                     5 if quick else runs):
-            worst.append((ratio, name, date))
+        scan_rows(name, directory, DATES, rounds_for(size, quick, rounds))
     if wanted("busy"):
-        t10, t100 = hyperfine("busy", [f"{ORVO} -F2007 -LIB={busy10k}/",
-                                       f"{ORVO} -F2007 -LIB={busy100k}/"], 20)
-        record("PASS" if t100 / t10 <= 15 else "FAIL",
+        turns = Turns([ORVO, "-F2007", f"-LIB={busy100k}/"],
+                      [ORVO, "-F2007", f"-LIB={busy10k}/"], 20)
+        t100 = statistics.median(turns.a)
+        record("PASS" if turns.median() <= 15 else "FAIL",
                "growth 1e5 vs 1e4 matches",
-               f"{t100 / t10:5.2f} (<= 15)  {t100 * 1e3:.1f} ms vs "
-               f"{t10 * 1e3:.1f} ms")
+               f"{turns.median():5.2f} (<= 15)  {t100 * 1e3:.1f} ms vs "
+               f"{statistics.median(turns.b) * 1e3:.1f} ms")
         record("PASS" if t100 <= 0.3 else "FAIL", "1e5 matches",
                f"{t100 * 1e3:.1f} ms (<= 300 ms)")
     if wanted("sample"):
         for name, directory in (("examples/library",
                                  os.path.join(REPO, "examples", "library")),
                                 ("8,500 entries", sample)):
-            paths = files_of(directory)
-            t_grep, t_orvo = hyperfine(
-                "sample", ["grep -c ^[BS]0720 " + " ".join(paths),
-                           f"{ORVO} -F2007 -LIB={directory}/"], 300)
-            ratio = t_orvo / t_grep
-            record("PASS" if ratio <= 1.0 else "FAIL",
-                   f"sample {name} x grep -c",
-                   f"{ratio:5.3f} (<= 1.0)  {t_orvo * 1e3:.2f} ms vs "
-                   f"{t_grep * 1e3:.2f} ms")
+            turns = Turns([ORVO, "-F2007", f"-LIB={directory}/"],
+                          ["grep", "-c", "^[BS]0720"] + files_of(directory),
+                          30 if quick else 300)
+            record(turns.verdict(1.0), f"sample {name} x grep -c",
+                   turns.detail(1.0, floor="grep"))
     if wanted("growth"):
         growth("orvo, N continuation lines", "continuation",
                lambda d: [ORVO, "-F2007", f"-LIB={d}/"])
@@ -304,22 +452,7 @@ def main(argv):
                 memory(name, libs[name])
         memory("busy100k", busy100k)
 
-    say("\nsummary:")
-    for verdict, name, detail in results:
-        say(f"{verdict}  {name:<34} {detail}")
-    if worst:
-        ratio, shape, date = max(worst)
-        say(f"worst scan: {shape} on -F{date[:4]}, x cat {ratio:.3f}")
-        by_date = {}
-        for r, s, d in worst:
-            by_date[d] = max(by_date.get(d, 0), r)
-        d = max(by_date, key=by_date.get)
-        say(f"worst date: -F{d[:4]} (x cat {by_date[d]:.3f} at worst)")
-        by_shape = {}
-        for r, s, d in worst:
-            by_shape[s] = max(by_shape.get(s, 0), r)
-        s = max(by_shape, key=by_shape.get)
-        say(f"worst shape: {s} (x cat {by_shape[s]:.3f} at worst)")
+    summary(list(libs), libraries)
     return 1 if any(v == "FAIL" for v, _, _ in results) else 0
 
 
