@@ -3,21 +3,21 @@
 #include <cstring>
 #include <iterator>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "dates/gregorian.h"
 #include "events/entry_fields.h"
-#include "events/line_reader.h"
 #include "events/wildcard.h"
 #include "tools/bsd_languages.h"
+#include "tools/db_writer.h"  // RuleDays: which rules a line can hold
 
 namespace orvo {
 
 namespace {
 
-// What a text part may hold so that its line, with the ten characters of
-// kind, date, year and marker and its line feed, is one line for orvo's
-// reader and not too short to be read.
-constexpr std::size_t kMaxTextLength = kMaxLineLength - kTextAt - 1;   // 500
+// The least a text part must hold for its line, with the ten characters of
+// kind, date, year and marker and its line feed, to be read by orvo.
 constexpr std::size_t kMinTextLength = kMinEntryLength - kTextAt - 1;  // 2
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -175,6 +175,7 @@ BsdDate Rule(std::int32_t month, std::int32_t weekday, std::int32_t nth) {
   if (nth < -5 || nth > 5) {
     return Skipped("weekday rule outside the month");
   }
+  // A rule that no database line can hold is skipped here, with its reason.
   for (std::int32_t m = month == 0 ? 1 : month; m <= (month == 0 ? 12 : month);
        ++m) {
     if (RuleDays(m, nth).empty()) {
@@ -302,60 +303,6 @@ bool EnoughLeft(const std::string& rest) {
     }
   }
   return letters >= kMinTextLength;
-}
-
-// One line, as orvo's reader takes it back: one line with its line feed,
-// and the fields read as they were written.
-bool ReadsBack(const std::string& line, const OrvoEntry& entry, char marker) {
-  struct Source {
-    const std::string* text;
-    bool done;
-  } source{&line, false};
-  char buffer[kMaxLineLength + 1 + 64];
-  LineReader reader(
-      std::span<char>(buffer),
-      [](void* context, char* out, std::size_t size) -> std::size_t {
-        auto* s = static_cast<Source*>(context);
-        if (s->done || size < s->text->size()) {
-          return 0;
-        }
-        std::memcpy(out, s->text->data(), s->text->size());
-        s->done = true;
-        return s->text->size();
-      },
-      &source);
-  RawLine raw;
-  if (!reader.Next(raw) || !raw.line_feed || raw.size + 1 != line.size() ||
-      CutAtNul(raw).size != raw.size || raw.length() < kMinEntryLength ||
-      reader.Next(raw)) {
-    return false;
-  }
-  // The reader's buffer is gone after the second Next; judge the fields on
-  // the line itself, which the reader just showed to be one piece.
-  const char* chars = line.data();
-  return chars[kKindAt] == entry.kind &&
-         ReadField(chars + kMonthAt, kMonthWidth) == entry.month &&
-         ReadField(chars + kDayAt, kDayWidth) == entry.day &&
-         ReadField(chars + kYearAt, kYearWidth) == entry.year &&
-         chars[kMarkerAt] == marker &&
-         MarkerWeekday(marker) ==
-             (marker == kContinuationMarker ? 0 : entry.weekday);
-}
-
-std::string EntryLine(const OrvoEntry& entry, char marker,
-                      const std::string& text) {
-  char head[16];
-  if (entry.year != 0) {
-    std::snprintf(head, sizeof head, "%c%02d%02d%4d%c", entry.kind, entry.month,
-                  entry.day, entry.year, marker);
-  } else {
-    std::snprintf(head, sizeof head, "%c%02d%02d    %c", entry.kind,
-                  entry.month, entry.day, marker);
-  }
-  std::string line(head);
-  line += text;
-  line += '\n';
-  return line;
 }
 
 }  // namespace
@@ -517,35 +464,6 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
   return Rule(month < 0 ? 13 : month, weekday, nth);
 }
 
-std::vector<std::int32_t> RuleDays(std::int32_t month, std::int32_t nth) {
-  std::vector<std::int32_t> days;
-  if (month < 1 || month > 12 || nth < -5 || nth > 5) {
-    return days;
-  }
-  // February's last days move with leap years; its first 28 do not.
-  const std::int32_t length = LongestMonthLength(month);
-  std::int32_t first = 1;
-  std::int32_t last = length;
-  if (nth > 0) {
-    // The nth weekday falls on one of the days 7n-6 .. 7n.
-    first = 7 * nth - 6;
-    last = 7 * nth < length ? 7 * nth : length;
-  } else if (nth < 0) {
-    if (month == 2) {
-      return days;
-    }
-    last = length + 7 * (nth + 1);
-    first = last - 6;
-    if (first < 1) {
-      return days;  // would name days before the month's first
-    }
-  }
-  for (std::int32_t day = first; day <= last; ++day) {
-    days.push_back(day);
-  }
-  return days;
-}
-
 std::int32_t TakeTrailingYear(std::string& text) {
   std::size_t end = text.size();
   while (end > 0 && IsBlank(text[end - 1])) {
@@ -654,104 +572,6 @@ bool IsBirth(std::string_view text) {
     i = j;
   }
   return false;
-}
-
-bool LayOutEntry(const OrvoEntry& entry, std::vector<std::string>& lines,
-                 std::string& reason) {
-  lines.clear();
-  std::vector<std::string> pieces;
-  if (entry.weekday != 0) {
-    std::string joined;
-    for (const std::string& part : entry.parts) {
-      if (!joined.empty()) {
-        joined += ' ';
-      }
-      joined += part;
-    }
-    if (joined.size() > kMaxTextLength) {
-      reason = "weekday rule too long for one line";
-      return false;
-    }
-    pieces.push_back(joined);
-  } else {
-    for (std::string_view part : entry.parts) {
-      // Too long for one line: break at a blank, which orvo's join and
-      // wrapping give back as a blank.
-      while (part.size() > kMaxTextLength) {
-        std::size_t cut = std::string_view::npos;
-        for (std::size_t p = kMaxTextLength; p >= kMinTextLength; --p) {
-          if (part[p] == ' ' && part.size() - p - 1 >= kMinTextLength) {
-            cut = p;
-            break;
-          }
-        }
-        if (cut == std::string_view::npos) {
-          reason = "text too long without a blank";
-          return false;
-        }
-        pieces.emplace_back(part.substr(0, cut));
-        part.remove_prefix(cut + 1);
-      }
-      pieces.emplace_back(part);
-    }
-  }
-  // A piece too short to be read as a line goes with its neighbour, joined
-  // by the blank that orvo prints between the two: onto the piece before it
-  // where that has room, else in front of the piece after it. One pass, so
-  // that a run of many short pieces costs no more than its length.
-  std::vector<std::string> merged;
-  merged.reserve(pieces.size());
-  std::string carry;  // short pieces waiting for the next piece
-  bool carrying = false;
-  for (std::string& piece : pieces) {
-    if (carrying) {
-      if (carry.size() + 1 + piece.size() > kMaxTextLength) {
-        reason = "text too short";
-        return false;
-      }
-      piece = carry.empty() ? piece : carry + ' ' + piece;
-      carry.clear();
-      carrying = false;
-    }
-    if (piece.size() >= kMinTextLength) {
-      merged.push_back(std::move(piece));
-    } else if (!merged.empty() &&
-               merged.back().size() + 1 + piece.size() <= kMaxTextLength) {
-      merged.back() += ' ';
-      merged.back() += piece;
-    } else {
-      carry = std::move(piece);
-      carrying = true;
-    }
-  }
-  if (carrying) {
-    reason = merged.empty() && carry.empty() && pieces.size() == 1
-                 ? "empty text"
-                 : "text too short";
-    return false;
-  }
-  pieces = std::move(merged);
-  if (pieces.empty()) {
-    reason = "empty text";
-    return false;
-  }
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (pieces[i].find('\0') != std::string::npos) {
-      reason = "NUL byte in the text";
-      return false;
-    }
-    const char marker = i > 0 ? kContinuationMarker
-                        : entry.weekday != 0
-                            ? static_cast<char>('0' + entry.weekday)
-                            : ' ';
-    std::string line = EntryLine(entry, marker, pieces[i]);
-    if (!ReadsBack(line, entry, marker)) {
-      reason = "line would not read back";
-      return false;
-    }
-    lines.push_back(std::move(line));
-  }
-  return true;
 }
 
 }  // namespace orvo

@@ -149,33 +149,6 @@ TEST(BsdLanguages, ALocaleNameOrTheFilesPlaceChoosesTheLanguage) {
   EXPECT_EQ(LanguageOfPath("calendar"), nullptr);
 }
 
-TEST(RuleDays, TheDaysOnWhichTheNthWeekdayCanFall) {
-  const struct {
-    std::int32_t month, nth, first, last;
-  } kCases[] = {
-      {9, 1, 1, 7},     // Labor Day: the first Monday
-      {11, 4, 22, 28},  // Thanksgiving: the fourth Thursday
-      {5, -1, 25, 31},  // Memorial Day: the last Monday of a 31-day month
-      {4, -1, 24, 30}, {10, -2, 18, 24},
-      {4, 5, 29, 30},  // a fifth weekday needs the month's last days
-      {2, 5, 29, 29},  // only in a leap year, on the 29th
-      {2, 4, 22, 28},  {6, 0, 1, 30},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.month << " " << c.nth);
-    const std::vector<std::int32_t> days = RuleDays(c.month, c.nth);
-    ASSERT_FALSE(days.empty());
-    EXPECT_EQ(days.front(), c.first);
-    EXPECT_EQ(days.back(), c.last);
-    EXPECT_EQ(days.size(), static_cast<std::size_t>(c.last - c.first + 1));
-  }
-  // February's last week moves with leap years; a fifth from the end would
-  // name days before the first.
-  EXPECT_TRUE(RuleDays(2, -1).empty());
-  EXPECT_TRUE(RuleDays(9, -5).empty());
-  EXPECT_TRUE(RuleDays(1, -5).empty());
-}
-
 TEST(TakeTrailingYear, MovesOnlyAYearThatPlainlyDatesTheEntry) {
   const struct {
     const char* text;
@@ -223,95 +196,6 @@ TEST(IsBirth, TheWordBornOnItsOwn) {
   EXPECT_FALSE(IsBirth("The first-born son is crowned"));
   EXPECT_FALSE(IsBirth("A reborn city"));
   EXPECT_FALSE(IsBirth("Queen's official birthday"));
-}
-
-TEST(LayOutEntry, LinesOrvoReadsBack) {
-  std::vector<std::string> lines;
-  std::string reason;
-  const OrvoEntry plain{'S', 7, 20, 1969, 0, {"The landing", "goes on"}};
-  ASSERT_TRUE(LayOutEntry(plain, lines, reason));
-  EXPECT_EQ(lines, (std::vector<std::string>{"S07201969 The landing\n",
-                                             "S07201969Cgoes on\n"}));
-
-  const OrvoEntry bc{'B', 7, 20, -356, 0, {"Alexander"}};
-  ASSERT_TRUE(LayOutEntry(bc, lines, reason));
-  EXPECT_EQ(lines, std::vector<std::string>{"B0720-356 Alexander\n"});
-
-  // A weekday rule cannot be continued: one line, parts joined by a blank.
-  const OrvoEntry rule{'S', 9, 3, 0, 1, {"Labor Day", "in the US"}};
-  ASSERT_TRUE(LayOutEntry(rule, lines, reason));
-  EXPECT_EQ(lines, std::vector<std::string>{"S0903    1Labor Day in the US\n"});
-
-  // A part of one character would make a line orvo skips.
-  const OrvoEntry short_part{'S', 1, 1, 0, 0, {"New Year", "!"}};
-  ASSERT_TRUE(LayOutEntry(short_part, lines, reason));
-  EXPECT_EQ(lines, std::vector<std::string>{"S0101     New Year !\n"});
-
-  const OrvoEntry too_short{'S', 1, 1, 0, 0, {"X"}};
-  EXPECT_FALSE(LayOutEntry(too_short, lines, reason));
-  EXPECT_EQ(reason, "text too short");
-}
-
-TEST(LayOutEntry, ManyTinyContinuationsJoinTheirNeighbours) {
-  // One-character parts are too short for a line of their own: they go onto
-  // the line before them, and a full line starts the next one.
-  OrvoEntry entry{'S', 7, 20, 0, 0, {"Start"}};
-  std::string expected = "Start";
-  for (int i = 0; i < 1000; ++i) {
-    entry.parts.emplace_back(1, static_cast<char>('a' + i % 26));
-    expected += ' ';
-    expected += entry.parts.back();
-  }
-  std::vector<std::string> lines;
-  std::string reason;
-  ASSERT_TRUE(LayOutEntry(entry, lines, reason));
-  std::string joined;
-  for (const std::string& line : lines) {
-    ASSERT_LT(line.size(), 512u);
-    ASSERT_GE(line.size(), 13u);
-    if (!joined.empty()) {
-      joined += ' ';  // orvo prints the line feed between parts as a blank
-    }
-    joined += line.substr(10, line.size() - 11);
-  }
-  EXPECT_EQ(joined, expected);
-  EXPECT_EQ(lines.size(), 5u);
-  // A short first part waits for the next one.
-  const OrvoEntry leading{'S', 7, 20, 0, 0, {"a", "b", "Long enough"}};
-  ASSERT_TRUE(LayOutEntry(leading, lines, reason));
-  EXPECT_EQ(lines, (std::vector<std::string>{"S0720     a b\n",
-                                             "S0720    CLong enough\n"}));
-}
-
-TEST(LayOutEntry, LongTextsBreakAtABlankBelow512) {
-  // 700 characters in words of 9 and a blank: the break falls on the last
-  // blank within the 500 characters a line has room for.
-  std::string text;
-  while (text.size() < 700) {
-    text += "abcdefghi ";
-  }
-  text.pop_back();
-  std::vector<std::string> lines;
-  std::string reason;
-  const OrvoEntry entry{'S', 7, 20, 0, 0, {text}};
-  ASSERT_TRUE(LayOutEntry(entry, lines, reason));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].size(), 10u + 499u + 1u);
-  EXPECT_EQ(lines[1].substr(0, 10), "S0720    C");
-  // orvo joins the two texts with the first one's line feed, and prints that
-  // as a blank: the text comes back whole.
-  std::string joined = lines[0].substr(10) + lines[1].substr(10);
-  joined.pop_back();
-  joined[499] = ' ';
-  EXPECT_EQ(joined, text);
-
-  const OrvoEntry no_blank{'S', 7, 20, 0, 0, {std::string(600, 'x')}};
-  EXPECT_FALSE(LayOutEntry(no_blank, lines, reason));
-  EXPECT_EQ(reason, "text too long without a blank");
-
-  const OrvoEntry long_rule{'S', 9, 1, 0, 1, {std::string(501, 'x')}};
-  EXPECT_FALSE(LayOutEntry(long_rule, lines, reason));
-  EXPECT_EQ(reason, "weekday rule too long for one line");
 }
 
 }  // namespace

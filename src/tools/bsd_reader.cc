@@ -1,0 +1,394 @@
+#include "tools/bsd_reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+
+#include "tools/bsd_languages.h"
+
+namespace orvo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Deeper than any sensible nesting; stops an include chain that loops
+// through different spellings of one path.
+constexpr int kMaxIncludeDepth = 32;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimFront(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  return text;
+}
+
+std::string_view Trim(std::string_view text) {
+  text = TrimFront(text);
+  while (!text.empty() && IsBlank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+// Removes comments from one line as the C preprocessor that calendar(1)
+// runs its files through does: "/*" opens a comment anywhere but inside a
+// quotation ('...' or "...", which ends at the end of the line at the
+// latest), and the comment may end on a later line. "//" is no comment to
+// it; only a line that starts with it is passed over, which calendar never
+// shows either.
+std::string StripComments(std::string_view line, bool& in_comment,
+                          bool& had_comment) {
+  std::string out;
+  std::size_t i = 0;
+  char quote = 0;
+  if (!in_comment && TrimFront(line).substr(0, 2) == "//") {
+    had_comment = true;
+    return out;
+  }
+  while (i < line.size()) {
+    if (in_comment) {
+      const std::size_t close = line.find("*/", i);
+      if (close == std::string_view::npos) {
+        return out;
+      }
+      in_comment = false;
+      i = close + 2;
+      continue;
+    }
+    const char c = line[i];
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (line.compare(i, 2, "/*") == 0) {
+      in_comment = true;
+      had_comment = true;
+      i += 2;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct BsdReader::Pending {
+  bool active = false;
+  BsdDate date;
+  std::vector<std::string> parts;
+  ImportSource where;  // the event line
+  std::int32_t continuations = 0;
+};
+
+bool BsdReader::Read(const std::string& path, std::string& error) {
+  return ReadFile(path, 0, error, ImportSource{});
+}
+
+void BsdReader::Skip(const ImportSource& where, std::string reason,
+                     std::int32_t lines) {
+  sink_.Skip(ImportSkip{where, std::move(reason), lines, false});
+}
+
+void BsdReader::Finish(Pending& pending) {
+  if (!pending.active) {
+    return;
+  }
+  pending.active = false;
+  const std::int32_t source_lines = 1 + pending.continuations;
+  if (pending.date.form == BsdDateForm::kSkipped) {
+    Skip(pending.where, pending.date.reason, source_lines);
+    return;
+  }
+  std::vector<std::string> parts;
+  for (std::string& part : pending.parts) {
+    if (!Trim(part).empty()) {
+      parts.push_back(std::move(part));
+    }
+  }
+  if (parts.empty()) {
+    Skip(pending.where, "empty text", source_lines);
+    return;
+  }
+  ImportEntry entry;
+  entry.month = pending.date.month;
+  if (pending.date.form == BsdDateForm::kFixed) {
+    entry.rule = DateRule::kFixedDay;
+    entry.day = pending.date.day;
+    std::string all;
+    for (const std::string& part : parts) {
+      all += part;
+      all += ' ';
+    }
+    entry.kind = IsBirth(all) ? 'B' : 'S';
+    entry.year = TakeTrailingYear(parts.back());
+  } else {
+    // A rule is an event of the calendar, never a birth of one year: no
+    // year is taken from its text.
+    entry.rule = DateRule::kWeekdayRule;
+    entry.weekday = pending.date.weekday;
+    entry.nth = pending.date.nth;
+    entry.kind = 'S';
+  }
+  entry.text = std::move(parts.front());
+  entry.continuations.assign(std::make_move_iterator(parts.begin() + 1),
+                             std::make_move_iterator(parts.end()));
+  entry.source = pending.where;
+  entry.source_lines = source_lines;
+  sink_.Entry(std::move(entry));
+}
+
+// The file an include names: beside the including file (and, for a name
+// with a folder in it, such as <de_DE/calendar.feiertag>, in the calendar
+// root above a locale folder the including file lies in), then in
+// ~/.calendar, /etc/calendar, /usr/share/calendar and the include folders.
+bool BsdReader::ResolveInclude(const std::string& including,
+                               const std::string& name,
+                               std::string& found) const {
+  std::vector<fs::path> candidates;
+  const fs::path wanted(name);
+  if (wanted.is_absolute()) {
+    candidates.push_back(wanted);
+  } else {
+    const fs::path folder =
+        including == "-" ? fs::path(".") : fs::path(including).parent_path();
+    candidates.push_back(folder / wanted);
+    for (fs::path up = folder; up.has_relative_path() || up.has_root_path();) {
+      const std::string leaf = up.filename().string();
+      const fs::path parent = up.parent_path();
+      if (leaf.size() >= 5 && leaf[2] == '_') {
+        candidates.push_back(parent / wanted);
+      }
+      if (parent == up || parent.empty()) {
+        break;
+      }
+      up = parent;
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home) {
+      candidates.push_back(fs::path(home) / ".calendar" / wanted);
+    }
+    candidates.push_back(fs::path("/etc/calendar") / wanted);
+    candidates.push_back(fs::path("/usr/share/calendar") / wanted);
+    for (const std::string& dir : include_dirs_) {
+      candidates.push_back(fs::path(dir) / wanted);
+    }
+  }
+  for (const fs::path& candidate : candidates) {
+    std::error_code error;
+    if (fs::exists(candidate, error) && !fs::is_directory(candidate, error)) {
+      found = candidate.string();
+      return true;
+    }
+  }
+  return false;
+}
+
+void BsdReader::Include(const std::string& including, const ImportSource& where,
+                        std::string_view rest, int depth) {
+  rest = Trim(rest);
+  if (rest.size() < 2 || !((rest.front() == '<' && rest.back() == '>') ||
+                           (rest.front() == '"' && rest.back() == '"'))) {
+    Skip(where, "malformed include", 1);
+    return;
+  }
+  const std::string name(rest.substr(1, rest.size() - 2));
+  std::string found;
+  if (!ResolveInclude(including, name, found)) {
+    sink_.Problem({BsdProblemKind::kIncludeNotFound, where, std::string(rest),
+                   std::string(), 0});
+    missed_include_ = true;
+    return;
+  }
+  if (depth + 1 > kMaxIncludeDepth) {
+    sink_.Problem({BsdProblemKind::kIncludeTooDeep, where, std::string(),
+                   std::string(), 0});
+    missed_include_ = true;
+    return;
+  }
+  std::string error;
+  if (!ReadFile(found, depth + 1, error, where)) {
+    sink_.Problem({BsdProblemKind::kIncludeUnreadable, where, found, error, 0});
+    missed_include_ = true;
+  }
+}
+
+// A file already read (through another include, or named twice) is not
+// read again, which is what the #ifndef guards of calendar files achieve;
+// one that includes itself, directly or through others, is reported and
+// not followed. Both are known by the file's identity before it is read.
+bool BsdReader::ReadFile(const std::string& path, int depth, std::string& error,
+                         const ImportSource& included_at) {
+  InputFile input;
+  const bool standard_input = path == "-";
+  if (standard_input) {
+    input.OpenStandardInput();
+  } else {
+    if (!input.Open(path, error)) {
+      return false;
+    }
+    const FileIdentity& id = input.identity();
+    if (std::find(reading_.begin(), reading_.end(), id) != reading_.end()) {
+      sink_.Problem(
+          {BsdProblemKind::kIncludeCycle, included_at, path, std::string(), 0});
+      sink_.Skip(ImportSkip{included_at, "include cycle", 1, true});
+      return true;
+    }
+    if (!seen_.insert(id).second) {
+      return true;
+    }
+  }
+  std::string bytes;
+  if (!input.ReadAll(bytes, error)) {
+    return false;
+  }
+  if (!standard_input) {
+    reading_.push_back(input.identity());
+  }
+  const BsdLanguage own_language =
+      standard_input ? nullptr : LanguageOfPath(path);
+  BsdLanguage language = own_language;
+  Pending pending;
+  bool in_comment = false;
+  ImportSource comment_where;
+  std::int32_t comment_lines = 0;
+  std::size_t begin = 0;
+  ImportSource where{path, 0};
+  while (begin < bytes.size()) {
+    std::size_t end = bytes.find('\n', begin);
+    if (end == std::string::npos) {
+      end = bytes.size();
+    }
+    std::string_view raw(bytes.data() + begin, end - begin);
+    begin = end + 1;
+    ++where.line;
+    if (!raw.empty() && raw.back() == '\r') {
+      raw.remove_suffix(1);
+    }
+    bool had_comment = false;
+    const bool was_in_comment = in_comment;
+    std::string code = StripComments(raw, in_comment, had_comment);
+    if (in_comment) {
+      if (!was_in_comment) {
+        comment_where = where;
+        comment_lines = 0;
+      }
+      ++comment_lines;
+    }
+    // What stood before a comment keeps no blanks at its end.
+    while (had_comment && !code.empty() && IsBlank(code.back())) {
+      code.pop_back();
+    }
+    if (Trim(code).empty()) {
+      continue;
+    }
+    const std::string_view stripped = TrimFront(code);
+    if (stripped.front() == '#') {
+      // A directive, also with blanks after the '#' or before it.
+      Finish(pending);
+      const std::string_view directive = TrimFront(stripped.substr(1));
+      std::size_t word_end = 0;
+      while (word_end < directive.size() && !IsBlank(directive[word_end]) &&
+             directive[word_end] != '<' && directive[word_end] != '"') {
+        ++word_end;
+      }
+      const std::string_view word = directive.substr(0, word_end);
+      if (word == "include") {
+        Include(path, where, directive.substr(word_end), depth);
+      } else {
+        static constexpr const char* kIgnored[] = {"define", "undef", "ifndef",
+                                                   "ifdef",  "if",    "elif",
+                                                   "else",   "endif", "pragma"};
+        bool known = false;
+        for (const char* ignored : kIgnored) {
+          known = known || word == ignored;
+        }
+        if (!known) {
+          Skip(where, "unknown directive", 1);
+        }
+      }
+      continue;
+    }
+    if (code[0] == '\t') {
+      if (!pending.active) {
+        Skip(where, "continuation without an event", 1);
+        continue;
+      }
+      ++pending.continuations;
+      pending.parts.emplace_back(TrimFront(code));
+      continue;
+    }
+    const std::size_t tab = code.find('\t');
+    if (tab == std::string::npos) {
+      const std::size_t equals = code.find('=');
+      const std::string_view name =
+          equals == std::string::npos
+              ? std::string_view()
+              : Trim(std::string_view{code}.substr(0, equals));
+      const bool is_setting =
+          !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                   (c >= '0' && c <= '9') || c == '_';
+          });
+      Finish(pending);
+      if (is_setting) {
+        const std::string key = Lower(name);
+        const std::string_view value =
+            Trim(std::string_view{code}.substr(equals + 1));
+        if (key == "lang") {
+          // "UTF-8" and "C" name no language of their own: the file's
+          // place still says which it writes.
+          const BsdLanguage named = LanguageOf(value);
+          language = named != nullptr ? named : own_language;
+        } else if (key == "easter" && !value.empty()) {
+          aliases_.easter.insert(FoldWord(value));
+        } else if (key == "paskha" && !value.empty()) {
+          aliases_.paskha.insert(FoldWord(value));
+        }
+        continue;
+      }
+      Skip(where, "no tab after the date", 1);
+      continue;
+    }
+    Finish(pending);
+    pending.active = true;
+    pending.where = where;
+    pending.continuations = 0;
+    pending.date =
+        ParseBsdDate(std::string_view{code}.substr(0, tab), language, aliases_);
+    // Tabs and blanks before the text are alignment.
+    pending.parts.assign(
+        1, std::string(TrimFront(std::string_view{code}.substr(tab))));
+  }
+  Finish(pending);
+  if (in_comment) {
+    sink_.Problem({BsdProblemKind::kCommentNotClosed, comment_where,
+                   std::string(), std::string(), comment_lines});
+    sink_.Skip(
+        ImportSkip{comment_where, "unterminated comment", comment_lines, true});
+    left_comment_open_ = true;
+  }
+  if (!standard_input) {
+    reading_.pop_back();
+  }
+  return true;
+}
+
+}  // namespace orvo

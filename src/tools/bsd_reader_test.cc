@@ -1,0 +1,164 @@
+#include "tools/bsd_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/tools_testing.h"
+
+namespace orvo {
+namespace {
+
+using tools_testing::TempDir;
+
+// Everything the reader hands on, one line each, in the order it came:
+// "E 7/20 S 1969 [text|continuation] @LINE xLINES" for an entry,
+// "K reason xLINES @LINE" for skipped lines ("K!" when already reported),
+// "P kind name @LINE" for a problem.
+class Recorder final : public BsdSink {
+ public:
+  std::vector<std::string> log;
+
+  void Entry(ImportEntry entry) override {
+    std::string line = "E ";
+    if (entry.rule == DateRule::kWeekdayRule) {
+      line += std::to_string(entry.month) + "/wd" +
+              std::to_string(entry.weekday) + "n" + std::to_string(entry.nth);
+    } else {
+      line += std::to_string(entry.month) + "/" + std::to_string(entry.day);
+    }
+    line += ' ';
+    line += entry.kind;
+    line += " " + std::to_string(entry.year) + " [" + entry.text;
+    for (const std::string& part : entry.continuations) {
+      line += "|" + part;
+    }
+    line += "] @" + std::to_string(entry.source.line) + " x" +
+            std::to_string(entry.source_lines);
+    EXPECT_FALSE(entry.time.has_value());
+    log.push_back(line);
+  }
+  void Skip(const ImportSkip& skip) override {
+    log.push_back(std::string(skip.reported ? "K! " : "K ") + skip.reason +
+                  " x" + std::to_string(skip.lines) + " @" +
+                  std::to_string(skip.source.line));
+  }
+  void Problem(const BsdProblem& problem) override {
+    static constexpr const char* kKinds[] = {"not-found", "too-deep",
+                                             "unreadable", "cycle", "comment"};
+    log.push_back("P " + std::string(kKinds[static_cast<int>(problem.kind)]) +
+                  " " + problem.name + " @" + std::to_string(problem.at.line) +
+                  (problem.lines != 0 ? " x" + std::to_string(problem.lines)
+                                      : std::string()));
+  }
+};
+
+TEST(BsdReader, LinesOfOneFile) {
+  const struct {
+    const char* name;
+    const char* input;
+    std::vector<std::string> log;
+  } kCases[] = {
+      {"a comment over lines, one at the end of a line, a // line",
+       "/* opening\nstill */07/20\tApollo 11 lands on the Moon, 1969\n"
+       "// a line comment\nMar 14\tPi day /* closing */  \n",
+       {"E 7/20 S 1969 [Apollo 11 lands on the Moon] @2 x1",
+        "E 3/14 S 0 [Pi day] @4 x1"}},
+      {"a comment marker inside quotes is text",
+       "07/20\tHe said \"/* not a comment */\"\n",
+       {"E 7/20 S 0 [He said \"/* not a comment */\"] @1 x1"}},
+      // A line of blanks is passed over like an empty one.
+      {"continuation lines, a blank one among them",
+       "Jul 4\tFirst line\n\tsecond line\n\t\n\t  third\n",
+       {"E 7/4 S 0 [First line|second line|third] @1 x3"}},
+      {"a continuation without an event",
+       "\torphan\n",
+       {"K continuation without an event x1 @1"}},
+      {"LANG= names the language of the dates after it; C names none",
+       "LANG=de_DE.UTF-8\n3. Okt\tTag der Einheit\nLANG=C\n3. Okt\tnot read\n",
+       {"E 10/3 S 0 [Tag der Einheit] @2 x1", "K unrecognised date x1 @4"}},
+      {"a birth, and a weekday rule, which keeps the year in its text",
+       "Jan 15\tMartin Luther King born, 1929\nNov ThuFourth\tThanks, 1863\n",
+       {"E 1/15 B 1929 [Martin Luther King born] @1 x1",
+        "E 11/wd4n4 S 0 [Thanks, 1863] @2 x1"}},
+      {"a skip counts its continuation lines",
+       "Easter\tEaster Sunday\n\tcontinued\n",
+       {"K easter-relative x2 @1"}},
+      {"Easter= names the feast for the lines after it",
+       "Easter=Ostern\nOstern-2\tKarfreitag\n",
+       {"K easter-relative x1 @2"}},
+      {"no tab, an unknown directive, an ignored one",
+       "07/20 no tab\n#frobnicate\n#ifndef X\n",
+       {"K no tab after the date x1 @1", "K unknown directive x1 @2"}},
+      {"an event of blanks only", "07/20\t  \n", {"K empty text x1 @1"}},
+      {"a comment left open",
+       "07/01\tbefore\n/* left open\nline\n",
+       {"E 7/1 S 0 [before] @1 x1", "P comment  @2 x2",
+        "K! unterminated comment x2 @2"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir.Write("calendar.test", c.input);
+    Recorder recorder;
+    BsdReader reader({}, recorder);
+    std::string error;
+    ASSERT_TRUE(reader.Read(file, error)) << error;
+    EXPECT_EQ(recorder.log, c.log);
+    EXPECT_FALSE(reader.missed_include());
+    EXPECT_EQ(reader.left_comment_open(),
+              std::string(c.input).find("/* left open") != std::string::npos);
+  }
+}
+
+TEST(BsdReader, IncludesAreFollowedOnceAndACycleIsNot) {
+  TempDir dir;
+  const std::string main =
+      dir.Write("cal/calendar.main",
+                "#include \"sub/a.cal\"\n"
+                "# include <b.cal>\n"       // found in the include folder
+                "#include \"sub/a.cal\"\n"  // read already: not again
+                "#include \"missing.cal\"\n"
+                "#include <calendar.main>\n"  // itself
+                "#include broken\n"
+                "07/01\tafter the includes\n");
+  const std::string a = dir.Write("cal/sub/a.cal", "07/02\tfrom a\n");
+  dir.Write("extra/b.cal", "07/03\tfrom b\n\t  and on\n");
+  Recorder recorder;
+  BsdReader reader({dir / "extra"}, recorder);
+  std::string error;
+  ASSERT_TRUE(reader.Read(main, error)) << error;
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{
+                              "E 7/2 S 0 [from a] @1 x1",
+                              "E 7/3 S 0 [from b|and on] @1 x2",
+                              "P not-found \"missing.cal\" @4",
+                              "P cycle " + dir / "cal/calendar.main" + " @5",
+                              "K! include cycle x1 @5",
+                              "K malformed include x1 @6",
+                              "E 7/1 S 0 [after the includes] @7 x1",
+                          }));
+  EXPECT_TRUE(reader.missed_include());
+  EXPECT_FALSE(reader.left_comment_open());
+
+  // A file read already through an include is not read again when named.
+  recorder.log.clear();
+  ASSERT_TRUE(reader.Read(a, error)) << error;
+  EXPECT_TRUE(recorder.log.empty());
+}
+
+TEST(BsdReader, AFileThatCannotBeReadIsAResult) {
+  TempDir dir;
+  Recorder recorder;
+  BsdReader reader({}, recorder);
+  std::string error;
+  EXPECT_FALSE(reader.Read(dir / "no-such-file", error));
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_FALSE(reader.Read(dir.path(), error));
+  EXPECT_EQ(error, "Is a directory");
+  EXPECT_TRUE(recorder.log.empty());
+  EXPECT_FALSE(reader.missed_include());
+}
+
+}  // namespace
+}  // namespace orvo
