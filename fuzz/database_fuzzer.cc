@@ -2,9 +2,9 @@
 // fixed date (Wednesday 20 July) and every library flag on, and compares what
 // was stored with a plain reading written here from the format's rules: the
 // file in text mode (CR LF read as LF), lines of at most 511 characters, a
-// NUL ending a line early, the field rules, continuations joined to the
-// record stored last. Every record's year, group and text must be the
-// reference's, byte for byte, and EventCount the number of records.
+// NUL ending a line early, the field rules, a reminder's year, continuations
+// joined to the record stored last. Every record's year, group and text must
+// be the reference's, byte for byte, and EventCount the number of records.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -88,6 +88,8 @@ std::vector<Entry> ReferenceReading(const std::string& text) {
       kind = 3;
     } else if (line[0] == 'S') {
       kind = 1;
+    } else if (line[0] == 'R') {
+      kind = 2;
     } else {
       continue;
     }
@@ -99,7 +101,15 @@ std::vector<Entry> ReferenceReading(const std::string& text) {
         FieldValue(line.substr(3, 2)) != kDay) {
       continue;
     }
-    const std::int32_t year = FieldValue(line.substr(5, 4));
+    std::int32_t year = FieldValue(line.substr(5, 4));
+    if (kind == 2) {
+      // A reminder falls in the year it names, or every year for 0; it is
+      // stored without a year.
+      if (year != 0 && year != kYear) {
+        continue;
+      }
+      year = 0;
+    }
     const std::string_view entry_text = line.substr(10);
     if (marker == 'C' && !entries.empty()) {
       entries.back().year = year;

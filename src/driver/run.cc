@@ -17,14 +17,7 @@
 namespace orvo {
 namespace {
 
-void PrintEventReport() {
-  if (!Settings.LibEvents && !Settings.LibBirthdays) {
-    return;
-  }
-  if (EventCount == 0) {
-    std::printf("\nNo birthdays or other events found for today.\n");
-    return;
-  }
+void SortIfWanted() {
   if (Settings.Sorting) {
     if (Settings.Debug != 0) {
       std::printf("debug: sorting\n");
@@ -32,15 +25,41 @@ void PrintEventReport() {
     // On failure the sort has said why; the list prints in reading order.
     SortEvents();
   }
+}
+
+void PrintEventCount() {
+  if (Settings.Debug != 0) {
+    std::printf("\ndebug: %i total events\n", EventCount);
+  }
+}
+
+// The groups print in the order birthdays, reminders, events. Birthdays and
+// events keep their rule: when either is on, a day without any entry says so.
+// With both off, the reminders print alone, and only when there are some.
+void PrintEventReport() {
+  if (!Settings.LibEvents && !Settings.LibBirthdays) {
+    if (Settings.LibReminders && HasEventGroup(kReminderGroup)) {
+      SortIfWanted();
+      PrintEventGroup(kReminderGroup);
+      PrintEventCount();
+    }
+    return;
+  }
+  if (EventCount == 0) {
+    std::printf("\nNo birthdays or other events found for today.\n");
+    return;
+  }
+  SortIfWanted();
   if (Settings.LibBirthdays) {
     PrintEventGroup(kBirthdayGroup);
+  }
+  if (Settings.LibReminders) {
+    PrintEventGroup(kReminderGroup);
   }
   if (Settings.LibEvents) {
     PrintEventGroup(kEventGroup);
   }
-  if (Settings.Debug != 0) {
-    std::printf("\ndebug: %i total events\n", EventCount);
-  }
+  PrintEventCount();
 }
 
 }  // namespace

@@ -34,12 +34,16 @@ constexpr std::size_t kNodeBytes = sizeof(void*) + sizeof(EventRecord);
 // of an embedding program).
 char read_block[kReadBlockSize];
 
-std::int32_t KindOf(char letter) {
-  if (letter == kBirthdayLetter && Settings.LibBirthdays) {
+// The group a line of this kind letter is stored in, 0 when it is not wanted.
+std::int32_t KindOf(char letter, const SearchDay& day) {
+  if (letter == kBirthdayLetter && day.birthdays) {
     return kBirthdayGroup;
   }
-  if (letter == kEventLetter && Settings.LibEvents) {
+  if (letter == kEventLetter && day.events) {
     return kEventGroup;
+  }
+  if (letter == kReminderLetter && day.reminders) {
+    return kReminderGroup;
   }
   return 0;
 }
@@ -136,19 +140,21 @@ std::int32_t JoinLastEntry(std::int32_t year, std::int32_t kind,
 // False for a line MatchEventLine would not store, judged on the characters
 // of the date alone, before anything is copied: most lines of a database are
 // for other days. All positions looked at lie within the first 13.
-bool MayMatch(const RawLine& line) {
-  if (line.length() < kMinEntryLength || KindOf(line.chars[0]) == 0) {
+bool MayMatch(const RawLine& line, const SearchDay& day) {
+  if (line.length() < kMinEntryLength || KindOf(line.chars[0], day) == 0) {
     return false;
   }
   const std::int32_t weekday = MarkerWeekday(line.chars[9]);
-  return (weekday == 0 || weekday == Settings.Weekday) &&
-         ReadField(line.chars + 1, 2) == Settings.Month &&
-         ReadField(line.chars + 3, 2) == Settings.Day;
+  return (weekday == 0 || weekday == day.weekday) &&
+         ReadField(line.chars + 1, 2) == day.month &&
+         ReadField(line.chars + 3, 2) == day.day;
 }
 
-// Stores the line if it matches; the sieve hands out every line that might.
-void JudgeLine(void* /*context*/, const RawLine& raw) {
-  if (!MayMatch(raw)) {
+// Stores the line if it falls on the SearchDay that context points to; the
+// sieve hands out every line that might.
+void JudgeLine(void* context, const RawLine& raw) {
+  const SearchDay& day = *static_cast<const SearchDay*>(context);
+  if (!MayMatch(raw, day)) {
     return;
   }
   const RawLine line = CutAtNul(raw);
@@ -162,7 +168,7 @@ void JudgeLine(void* /*context*/, const RawLine& raw) {
     text[size++] = '\n';
   }
   text[size] = '\0';
-  MatchEventLine(text, text + kTextAt, text[kMarkerAt]);
+  MatchEventLine(text, text + kTextAt, text[kMarkerAt], day);
 }
 
 // How the reading of a file ended.
@@ -254,13 +260,25 @@ bool continued_entry_lost = false;
 
 }  // namespace
 
+SearchDay DayInForce() {
+  return SearchDay{Settings.Year,         Settings.Month,
+                   Settings.Day,          Settings.Weekday,
+                   Settings.LibBirthdays, Settings.LibEvents,
+                   Settings.LibReminders};
+}
+
 std::int32_t MatchEventLine(const char* line, const char* text, char marker) {
-  const std::int32_t kind = KindOf(line[0]);
+  return MatchEventLine(line, text, marker, DayInForce());
+}
+
+std::int32_t MatchEventLine(const char* line, const char* text, char marker,
+                            const SearchDay& day) {
+  const std::int32_t kind = KindOf(line[0], day);
   if (kind == 0) {
     return 0;
   }
   const std::int32_t weekday = MarkerWeekday(marker);
-  if (weekday != 0 && weekday != Settings.Weekday) {
+  if (weekday != 0 && weekday != day.weekday) {
     return 0;
   }
   // The fields stop at the line's end, should a caller hand in less than the
@@ -275,10 +293,18 @@ std::int32_t MatchEventLine(const char* line, const char* text, char marker) {
                : ReadField(line + at,
                            present - at < width ? present - at : width);
   };
-  if (field(1, 2) != Settings.Month || field(3, 2) != Settings.Day) {
+  if (field(1, 2) != day.month || field(3, 2) != day.day) {
     return 0;
   }
-  const std::int32_t year = field(5, 4);
+  std::int32_t year = field(5, 4);
+  if (kind == kReminderGroup) {
+    // A reminder falls in the year it names, or every year; it is stored
+    // without a year, so that it prints and sorts by its text alone.
+    if (!IsReminderYear(year, day.year)) {
+      return 0;
+    }
+    year = 0;
+  }
   if (marker == kContinuationMarker && continued_entry_lost) {
     return 0;
   }
@@ -292,7 +318,9 @@ std::int32_t MatchEventLine(const char* line, const char* text, char marker) {
   return stored;
 }
 
-void SearchDatabase(const char* path) {
+void SearchDatabase(const char* path) { SearchDatabase(path, DayInForce()); }
+
+void SearchDatabase(const char* path, const SearchDay& day) {
   if (Settings.Debug) {
     std::printf("debug: searching database %s...\n",
                 ShownName(stdout, path).c_str());
@@ -305,16 +333,16 @@ void SearchDatabase(const char* path) {
   // An entry falls only on a date that exists: with day 0 or 31 February in
   // force (a forced date that a later option may still mend) nothing is
   // stored, and the file need not be read.
-  if (IsValidDate(Settings.Year, Settings.Month, Settings.Day) == 0) {
+  if (IsValidDate(day.year, day.month, day.day) == 0) {
     return;
   }
-  const LineSieve sieve{SieveForField(Settings.Month),
-                        SieveForField(Settings.Day)};
+  const LineSieve sieve{SieveForField(day.month), SieveForField(day.day)};
   if (PassesNothing(sieve) ||
-      (KindOf(kBirthdayLetter) == 0 && KindOf(kEventLetter) == 0)) {
+      (!day.birthdays && !day.events && !day.reminders)) {
     return;  // no line of the file could be stored
   }
-  LineSiever siever(sieve, &JudgeLine, nullptr);
+  SearchDay wanted = day;  // what JudgeLine is handed, for this file only
+  LineSiever siever(sieve, &JudgeLine, &wanted);
   // What was stored before a file ended early stays; the run goes on and
   // ends with status 1.
   switch (SieveFile(file, siever, read_block)) {
@@ -329,6 +357,18 @@ void SearchDatabase(const char* path) {
                   ShownName(stderr, path).c_str());
       break;
   }
+}
+
+void ClearEvents() {
+  while (ListFirst(EventList) != 0) {
+    EventRecord record;
+    ListGet(EventList, &record);
+    std::free(record.text);
+    ListDeleteCurrent(EventList);
+  }
+  EventCount = 0;
+  last_text = LastText{};
+  continued_entry_lost = false;
 }
 
 }  // namespace orvo

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "events/entry_fields.h"
 #include "events/events_testing.h"
 #include "lls/lls.h"
 #include "settings/settings.h"
@@ -399,6 +400,193 @@ TEST_F(DatabaseTest, BinaryBytesStoreExactlyWhatTheLineHolds) {
   const std::vector<Stored> stored = StoredEvents();
   ASSERT_GE(stored.size(), 1u);
   EXPECT_EQ(stored[0], (Stored{1969, 1, "\x80\xff\x01\x7f\t\v\f end\n"}));
+}
+
+TEST(ReminderYearTest, AYearFieldNamesTheOneYearZeroEveryYear) {
+  const struct {
+    std::int32_t field, year;
+    bool falls;
+  } kCases[] = {
+      {2027, 2027, true}, {2027, 2028, false}, {2027, 2026, false},
+      {0, 2027, true},    {0, -44, true},      {-44, -44, true},
+      {-44, 44, false},   {1, 1, true},        {1, -1, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.field << " in " << c.year);
+    EXPECT_EQ(IsReminderYear(c.field, c.year), c.falls);
+  }
+}
+
+TEST_F(DatabaseTest, RemindersFallInTheirYearAndAreStoredWithoutOne) {
+  // On 15 March of the year given; stored: the text of the one record, as a
+  // reminder without a year, or null for none.
+  const struct {
+    const char* line;
+    std::int32_t year;
+    std::int32_t weekday;
+    const char* stored;
+  } kCases[] = {
+      {"R03152027 Tax return due\n", 2027, kSunday, "Tax return due\n"},
+      {"R03152027 Tax return due\n", 2028, kSunday, nullptr},
+      {"R03152027 Tax return due\n", 2026, kSunday, nullptr},
+      {"R0315     Water the plants\n", 2027, kSunday, "Water the plants\n"},
+      {"R0315     Water the plants\n", -44, kSunday, "Water the plants\n"},
+      {"R03150000 Zero is every year\n", 1999, kSunday, "Zero is every year\n"},
+      {"R0315-044 Beware\n", -44, kSunday, "Beware\n"},
+      {"R0315-044 Beware\n", 44, kSunday, nullptr},
+      {"R0315  27 Short year field\n", 27, kSunday, "Short year field\n"},
+      {"R0315  27 Short year field\n", 2027, kSunday, nullptr},
+      {"R0315    5Payday on a Friday\n", 2027, kFriday, "Payday on a Friday\n"},
+      {"R0315    5Payday on a Friday\n", 2027, kThursday, nullptr},
+      {"R031520275Friday, 2027 only\n", 2027, kFriday, "Friday, 2027 only\n"},
+      {"R031520275Friday, 2027 only\n", 2028, kFriday, nullptr},
+      {"R03162027 Another day\n", 2027, kSunday, nullptr},
+      {"r03152027 Lower case is no reminder\n", 2027, kSunday, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.line << " in " << c.year);
+    SetUp();
+    SetDate(3, 15, c.weekday);
+    Settings.Year = c.year;
+    Search(c.line);
+    const std::vector<Stored> expected =
+        c.stored == nullptr ? std::vector<Stored>{}
+                            : std::vector<Stored>{{0, 2, c.stored}};
+    EXPECT_EQ(StoredEvents(), expected);
+    EXPECT_EQ(EventCount, static_cast<std::int32_t>(expected.size()));
+    TearDown();
+  }
+}
+
+TEST_F(DatabaseTest, RemindersAreStoredOnlyWhileSwitchedOn) {
+  const std::string bytes =
+      "B03151900 born\n"
+      "R0315     remember\n"
+      "S03151969 happened\n";
+  SetDate(3, 15, kSunday);
+  Settings.LibReminders = false;
+  Search(bytes);
+  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1900, 3, "born\n"},
+                                                 {1969, 1, "happened\n"}}));
+  TearDown();
+  SetUp();
+  SetDate(3, 15, kSunday);
+  Settings.LibBirthdays = false;
+  Settings.LibEvents = false;
+  Search(bytes);
+  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{0, 2, "remember\n"}}));
+}
+
+TEST_F(DatabaseTest, ReminderContinuationsPassTheYearTestThemselves) {
+  const struct {
+    const char* name;
+    const char* bytes;
+    std::int32_t year;
+    std::vector<Stored> stored;
+  } kCases[] = {
+      {"a reminder of two lines in its year",
+       "R03152027 Tax return\nR03152027Cdue today\n",
+       2027,
+       {{0, 2, "Tax return\ndue today\n"}}},
+      {"and in another year",
+       "R03152027 Tax return\nR03152027Cdue today\n",
+       2028,
+       {}},
+      {"a continuation of another year joins nothing in the entry's",
+       "R03152027 Tax return\nR03152028Cnext year\n",
+       2027,
+       {{0, 2, "Tax return\n"}}},
+      {"and has nothing stored to join in its own",
+       "R03152027 Tax return\nR03152028Cnext year\n",
+       2028,
+       {{0, 2, "next year\n"}}},
+      {"an every-year continuation joins the record stored last",
+       "S03151969 An event\nR03152027 Not this year\nR0315    Cevery year\n",
+       2028,
+       {{0, 2, "An event\nevery year\n"}}},
+      {"an event continued by a reminder becomes a reminder",
+       "S03151969 An event\nR0315    Cand a reminder\n",
+       2027,
+       {{0, 2, "An event\nand a reminder\n"}}},
+      {"a reminder continued by an event takes the event's year",
+       "R0315     A reminder\nS03151969Cand an event\n",
+       2027,
+       {{1969, 1, "A reminder\nand an event\n"}}},
+      {"a birthday continued by a reminder of another year",
+       "B03151900 Born\nR03152028Cnot in 2027\n",
+       2027,
+       {{1900, 3, "Born\n"}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SetDate(3, 15, kSunday);
+    Settings.Year = c.year;
+    Search(c.bytes);
+    EXPECT_EQ(StoredEvents(), c.stored);
+    EXPECT_EQ(EventCount, static_cast<std::int32_t>(c.stored.size()));
+    TearDown();
+  }
+}
+
+TEST_F(DatabaseTest, DayInForceIsTheDateAndFlagsOfSettings) {
+  Settings.Year = -44;
+  SetDate(3, 15, kFriday);
+  Settings.LibEvents = false;
+  const SearchDay day = DayInForce();
+  EXPECT_EQ(day.year, -44);
+  EXPECT_EQ(day.month, 3);
+  EXPECT_EQ(day.day, 15);
+  EXPECT_EQ(day.weekday, kFriday);
+  EXPECT_TRUE(day.birthdays);
+  EXPECT_FALSE(day.events);
+  EXPECT_TRUE(day.reminders);
+}
+
+TEST_F(DatabaseTest, ASearchForAnotherDayLeavesSettingsAsTheyAre) {
+  const std::string path = dir_.Write("test.ALL",
+                                      "S07201969 Moon landing\n"
+                                      "B03141879 Founder of the chess club\n"
+                                      "R03142027 One-off\n"
+                                      "R0314    5Fridays only\n"
+                                      "S03141900Cand its continuation\n");
+  SetDate(7, 20, kSunday);
+  Settings.LibReminders = false;  // the day searched brings its own kinds
+  // 14 March 2027 is a Sunday, 14 March 2031 a Friday.
+  SearchDatabase(path.c_str(),
+                 SearchDay{2027, 3, 14, kSunday, true, true, true});
+  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{
+                                {1879, 3, "Founder of the chess club\n"},
+                                {1900, 1, "One-off\nand its continuation\n"}}));
+  ClearEvents();
+  SearchDatabase(path.c_str(),
+                 SearchDay{2031, 3, 14, kFriday, false, true, true});
+  EXPECT_EQ(
+      StoredEvents(),
+      (std::vector<Stored>{{1900, 1, "Fridays only\nand its continuation\n"}}));
+  EXPECT_EQ(EventCount, 1);
+  EXPECT_EQ(Settings.Year, 2000);
+  EXPECT_EQ(Settings.Month, 7);
+  EXPECT_EQ(Settings.Day, 20);
+  EXPECT_EQ(Settings.Weekday, kSunday);
+  EXPECT_TRUE(Settings.LibBirthdays);
+  EXPECT_FALSE(Settings.LibReminders);
+}
+
+TEST_F(DatabaseTest, ClearEventsStartsAfresh) {
+  SetDate(7, 20, kSunday);
+  Search("S07201969 one\nS07201969Ctwo\nS07201969 three\n");
+  ASSERT_EQ(EventCount, 2);
+  ClearEvents();
+  EXPECT_EQ(EventCount, 0);
+  EXPECT_EQ(StoredEvents(), std::vector<Stored>{});
+  // Nothing is left for a continuation to join: it is an entry of its own.
+  Search("S07201969Cfour\n");
+  EXPECT_EQ(StoredEvents(), (std::vector<Stored>{{1969, 1, "four\n"}}));
+  EXPECT_EQ(EventCount, 1);
+  ClearEvents();
+  ClearEvents();  // an empty list stays empty
+  EXPECT_EQ(EventCount, 0);
 }
 
 // The memory-error paths. The first malloc of a plain line is the copy of

@@ -5,7 +5,6 @@
 #include "dates/names.h"
 #include "events/database.h"
 #include "events/wildcard.h"
-#include "settings/settings.h"
 
 namespace orvo {
 
@@ -98,7 +97,9 @@ std::string SearchPattern(std::string_view path, PathStyle style) {
                    parts.extension, style);
 }
 
-void SearchLibrary(const char* path) {
+void SearchLibrary(const char* path) { SearchLibrary(path, DayInForce()); }
+
+void SearchLibrary(const char* path, const SearchDay& day) {
   const std::string pattern = SearchPattern(path);
   // The entries' paths take the pattern's drive and directory.
   const PathParts parts = SplitPath(pattern);
@@ -109,13 +110,13 @@ void SearchLibrary(const char* path) {
   }
   do {
     const std::string_view name = scan.Name();
-    if (!IsDatabaseFileName(name, Settings.Month)) {
+    if (!IsDatabaseFileName(name, day.month)) {
       continue;
     }
     const std::size_t dot = name.rfind('.');
     const std::string full_path = BuildPath(
         parts.drive, parts.directory, name.substr(0, dot), name.substr(dot));
-    SearchDatabase(full_path.c_str());
+    SearchDatabase(full_path.c_str(), day);
   } while (scan.Next());
 }
 

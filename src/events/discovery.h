@@ -1,5 +1,5 @@
 // Turning a library option's value into a directory search, and handing each
-// database file of the month in force to SearchDatabase. No state between
+// database file of the month searched for to SearchDatabase. No state between
 // calls. Paths are written in the host's notation (kHostPathStyle); the
 // Windows notation with drive and backslash is what SplitPath and BuildPath
 // were first written for and stays available through their style argument.
@@ -10,13 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "events/database.h"
 #include "events/dir_scan.h"
 
 namespace orvo {
 
-// Searches the library named by path (possibly empty): every entry that fits
-// the pattern made from it and whose extension is .ALL, .OWN or that of the
-// month in force (".May"), letter case aside, is read by SearchDatabase.
+// Searches the library named by path (possibly empty) for day: every entry
+// that fits the pattern made from it and whose extension is .ALL, .OWN or
+// that of day's month (".May"), letter case aside, is read by SearchDatabase.
+void SearchLibrary(const char* path, const SearchDay& day);
+// The same for the date in force (DayInForce).
 void SearchLibrary(const char* path);
 
 // Whether SearchLibrary reads a directory entry called name while month

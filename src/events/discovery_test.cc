@@ -252,6 +252,16 @@ TEST_F(SearchLibraryTest, PicksTheDatabasesOfTheMonth) {
   }
 }
 
+TEST_F(SearchLibraryTest, ADaySearchedForPicksTheFilesOfItsOwnMonth) {
+  Settings.Month = 5;
+  // 20 June 2027, a Sunday, while May is in force.
+  SearchLibrary((lib_ + "/").c_str(),
+                SearchDay{2027, 6, 20, 0, true, true, true});
+  EXPECT_EQ(FilesRead(),
+            (std::vector<std::string>{"HISTORY.ALL", "mine.own", "trip.jun"}));
+  EXPECT_EQ(Settings.Month, 5);
+}
+
 TEST_F(SearchLibraryTest, TwiceStoresTwice) {
   Settings.Month = 5;
   SearchLibrary((lib_ + "/*.ALL").c_str());

@@ -26,6 +26,7 @@ inline constexpr std::size_t kTextAt = 10;
 inline constexpr char kCommentLetter = '*';
 inline constexpr char kBirthdayLetter = 'B';
 inline constexpr char kEventLetter = 'S';
+inline constexpr char kReminderLetter = 'R';
 inline constexpr char kContinuationMarker = 'C';
 
 // Reads a number from the width characters at p and from nothing beyond:
@@ -51,6 +52,12 @@ constexpr std::int32_t ReadField(const char* p, std::size_t width) {
   return negative ? -value : value;
 }
 static_assert(ReadField(" 7", 2) == 7 && ReadField("-044", 4) == -44);
+
+// A reminder's year field names the one year it is for; 0 (blank) means
+// every year. Years BC are negative, as everywhere.
+constexpr bool IsReminderYear(std::int32_t field_year, std::int32_t year) {
+  return field_year == 0 || field_year == year;
+}
 
 // The marker as a one-character field: a digit gives its value (1 Monday to
 // 6 Saturday; 7 to 9 match no day), every other character, the continuation

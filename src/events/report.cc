@@ -407,6 +407,20 @@ std::int32_t SortEvents() {
   return 1;
 }
 
+bool HasEventGroup(std::int32_t kind) {
+  if (ListFirst(EventList) == 0) {
+    return false;
+  }
+  do {
+    EventRecord record;
+    ListGet(EventList, &record);
+    if (record.kind == kind) {
+      return true;
+    }
+  } while (ListNext(EventList) != 0);
+  return false;
+}
+
 void PrintEventGroup(std::int32_t kind) {
   if (ListFirst(EventList) == 0) {
     return;
@@ -430,6 +444,8 @@ void PrintEventGroup(std::int32_t kind) {
       if (!heading_printed) {
         if (kind == kEventGroup) {
           std::fputs("\nOn this day...\n", stdout);
+        } else if (kind == kReminderGroup) {
+          std::fputs("\nDon't forget...\n", stdout);
         } else if (kind == kBirthdayGroup) {
           std::fputs("\nHappy Birthday to...\n", stdout);
         }

@@ -27,8 +27,12 @@ std::int32_t SortEvents();
 std::int32_t CompareEvents(const EventRecord& incoming,
                            const EventRecord& listed);
 
-// Prints the records of one group code (kEventGroup, kBirthdayGroup) under
-// the group's heading; a group without records prints nothing.
+// Whether EventList holds a record of the group code kind.
+bool HasEventGroup(std::int32_t kind);
+
+// Prints the records of one group code (kEventGroup, kReminderGroup,
+// kBirthdayGroup) under the group's heading; a group without records prints
+// nothing.
 void PrintEventGroup(std::int32_t kind);
 
 // Wraps `text` in place to 78 - indent columns and prints it, continuation

@@ -346,6 +346,25 @@ TEST_F(ReportTest, GroupWithoutRecordsPrintsNothing) {
   EXPECT_EQ(PrintGroup(kEventGroup), "");
 }
 
+TEST_F(ReportTest, RemindersPrintUnderTheirOwnHeading) {
+  EXPECT_FALSE(HasEventGroup(kReminderGroup));
+  Add(1969, kEventGroup, "Hi\n");
+  Add(0, kReminderGroup, "Tax return due\n");
+  Add(0, kReminderGroup,
+      "Renew the library card before the summer reading list comes out at "
+      "the end of the month\n");
+  EXPECT_TRUE(HasEventGroup(kReminderGroup));
+  EXPECT_TRUE(HasEventGroup(kEventGroup));
+  EXPECT_FALSE(HasEventGroup(kBirthdayGroup));
+  EXPECT_EQ(PrintGroup(kReminderGroup),
+            "\nDon't forget...\n"
+            "Tax return due \n"
+            "Renew the library card before the summer reading list comes out "
+            "at the end\n"
+            "  of the month \n");
+  EXPECT_EQ(PrintGroup(kEventGroup), "\nOn this day...\nIn 1969 Hi \n");
+}
+
 TEST_F(ReportTest, YearPrefix) {
   const struct {
     std::int32_t year;

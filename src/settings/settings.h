@@ -28,7 +28,7 @@ struct SettingsRecord {
   bool ShowThelemic : 1 = false;
   bool LibEvents : 1 = true;
   bool LibBirthdays : 1 = true;
-  bool LibReminders : 1 = true;  // Set by its option; nothing reads it.
+  bool LibReminders : 1 = true;
 
   std::int32_t Debug = 0;
 
