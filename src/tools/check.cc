@@ -119,8 +119,37 @@ bool IsCleanField(const char* p, std::size_t width, bool may_have_sign) {
 
 const char* MonthName(std::int32_t month) { return MonthNames[month - 1]; }
 
+// "15 March 2027", "15 March 44 BC".
+std::string DateText(std::int32_t year, std::int32_t month, std::int32_t day) {
+  std::string text = std::to_string(day) + " " + MonthName(month) + " ";
+  if (year < 0) {
+    // The sign goes as an unsigned wrap: -year overflows for INT32_MIN.
+    text += std::to_string(0u - static_cast<std::uint32_t>(year)) + " BC";
+  } else {
+    text += std::to_string(year);
+  }
+  return text;
+}
+
 const char* GroupName(char kind) {
-  return kind == kBirthdayLetter ? "birthday" : "event";
+  return kind == kBirthdayLetter   ? "birthday"
+         : kind == kReminderLetter ? "reminder"
+                                   : "event";
+}
+
+// The group with its article: "a birthday", "an event".
+std::string WithArticle(char kind) {
+  return std::string(kind == kEventLetter ? "an " : "a ") + GroupName(kind);
+}
+
+bool IsKindLetter(char c) {
+  return c == kBirthdayLetter || c == kEventLetter || c == kReminderLetter;
+}
+
+// The one year a line is shown in, or 0 for every year: only a reminder is
+// kept to the year of its year field.
+std::int32_t ShownInYear(char kind, std::int32_t year) {
+  return kind == kReminderLetter ? year : 0;
 }
 
 // A character of a line's text that a reader would not see as meant: a
@@ -222,9 +251,7 @@ struct PreviousEntry {
 
 bool IsEntryPiece(const RawLine& piece) {
   const RawLine cut = CutAtNul(piece);
-  return cut.length() >= kMinEntryLength &&
-         (cut.chars[kKindAt] == kBirthdayLetter ||
-          cut.chars[kKindAt] == kEventLetter);
+  return cut.length() >= kMinEntryLength && IsKindLetter(cut.chars[kKindAt]);
 }
 
 class LineJudge {
@@ -241,6 +268,9 @@ class LineJudge {
   // False when the date can never come; reports why.
   bool JudgeDate(const char* chars, std::int32_t month, std::int32_t day,
                  std::int32_t year, std::int64_t number);
+  // Whether the date lies before the report's today (false while today is
+  // not known).
+  bool HasPassed(std::int32_t year, std::int32_t month, std::int32_t day) const;
   void JudgeContinuation(char kind, std::int32_t month, std::int32_t day,
                          std::int32_t year, std::int64_t number,
                          bool& date_judged);
@@ -292,15 +322,15 @@ void LineJudge::Judge(const PhysicalLine& physical, std::int64_t number) {
     return;
   }
   const char kind = line.chars[kKindAt];
-  if (kind == 'b' || kind == 's') {
+  if (kind == 'b' || kind == 's' || kind == 'r') {
+    const char upper = static_cast<char>(kind - 'a' + 'A');
     ORVO_PROBLEM(report_, label_, number,
                  "kind letter '%c' is lower case: orvo skips the line "
-                 "(only '%c' marks a%s)",
-                 kind, AsciiToLower(kind) == 'b' ? 'B' : 'S',
-                 kind == 'b' ? " birthday" : "n event");
+                 "(only '%c' marks %s)",
+                 kind, upper, WithArticle(upper).c_str());
     return;
   }
-  if (kind != kBirthdayLetter && kind != kEventLetter) {
+  if (!IsKindLetter(kind)) {
     ORVO_PROBLEM(report_, label_, number,
                  "kind letter %s is neither B nor S (nor * for a comment): "
                  "orvo skips the line",
@@ -372,13 +402,20 @@ void LineJudge::JudgeEntry(const RawLine& line, std::int64_t number) {
   if (marker == kContinuationMarker) {
     JudgeContinuation(kind, month, day, year, number, date_judged);
   }
-  if (!date_judged) {
-    JudgeDate(chars, month, day, year, number);
-  }
+  // A continuation's date is that of its entry, judged there.
+  const bool date_comes =
+      !date_judged && JudgeDate(chars, month, day, year, number);
   if (!IsCleanField(chars + kYearAt, kYearWidth, true)) {
     ORVO_PROBLEM(report_, label_, number,
                  "year field %s holds stray characters: orvo reads it as %d",
                  QuotedField(chars + kYearAt, kYearWidth).c_str(), year);
+  }
+  if (date_comes && kind == kReminderLetter && year != 0 &&
+      IsValidDate(year, month, day) != 0 && HasPassed(year, month, day)) {
+    ORVO_NOTE(report_, label_, number,
+              "reminder for %s, a day that has passed: orvo never shows it "
+              "again",
+              DateText(year, month, day).c_str());
   }
 
   if (weekday >= 7) {
@@ -386,6 +423,17 @@ void LineJudge::JudgeEntry(const RawLine& line, std::int64_t number) {
                  "marker '%c' matches no weekday (1 Monday to 6 Saturday): "
                  "orvo never shows the line",
                  marker);
+  } else if (weekday >= 1 && kind == kReminderLetter) {
+    // A reminder of every year may well be kept to a weekday; one of a
+    // single year comes once, on its date's own weekday or never.
+    if (year != 0 && IsValidDate(year, month, day) != 0 &&
+        DayOfWeek(year, month, day) != weekday) {
+      ORVO_PROBLEM(report_, label_, number,
+                   "weekday marker '%c' on a reminder for %s, which is a "
+                   "%s: orvo never shows it",
+                   marker, DateText(year, month, day).c_str(),
+                   WeekdayNames[DayOfWeek(year, month, day)]);
+    }
   } else if (weekday >= 1 && (kind == kBirthdayLetter || year != 0)) {
     // A weekday marker makes sense for a yearly day that falls on a weekday
     // (the first Monday of September). A birthday, or an event of one year,
@@ -414,6 +462,18 @@ void LineJudge::JudgeEntry(const RawLine& line, std::int64_t number) {
   }
   // A continuation leaves the entry it joined as the one a further
   // continuation joins; its own date is that entry's, or it was reported.
+}
+
+bool LineJudge::HasPassed(std::int32_t year, std::int32_t month,
+                          std::int32_t day) const {
+  if (report_.today_year == 0) {
+    return false;
+  }
+  if (year != report_.today_year) {
+    return year < report_.today_year;
+  }
+  return month != report_.today_month ? month < report_.today_month
+                                      : day < report_.today_day;
 }
 
 bool LineJudge::JudgeDate(const char* chars, std::int32_t month,
@@ -490,14 +550,38 @@ void LineJudge::JudgeContinuation(char kind, std::int32_t month,
                  "continuation of an entry kept to a weekday (line %lld): on "
                  "the other days orvo joins it to whatever it stored last",
                  static_cast<long long>(previous.line));
+  } else if (const std::int32_t shown = ShownInYear(kind, year),
+             entry_shown = ShownInYear(previous.kind, previous.year);
+             shown != entry_shown) {
+    // A reminder's continuation passes the year test itself: in a year in
+    // which the entry is shown and it is not, the entry shows without it; in
+    // one in which it is shown and the entry is not, it joins another's text.
+    const auto line = static_cast<long long>(previous.line);
+    if (entry_shown == 0) {
+      ORVO_PROBLEM(report_, label_, number,
+                   "continuation for %d only follows %s of every year (line "
+                   "%lld): in the other years orvo shows the entry without it",
+                   shown, WithArticle(previous.kind).c_str(), line);
+    } else if (shown == 0) {
+      ORVO_PROBLEM(report_, label_, number,
+                   "continuation of every year follows a reminder for %d "
+                   "only (line %lld): in the other years orvo joins it to "
+                   "whatever it stored last",
+                   entry_shown, line);
+    } else {
+      ORVO_PROBLEM(report_, label_, number,
+                   "continuation for %d follows a reminder for %d (line "
+                   "%lld): orvo never shows the two together, and in %d it "
+                   "joins whatever it stored last",
+                   shown, entry_shown, line, shown);
+    }
   } else if (kind != previous.kind) {
     ORVO_PROBLEM(report_, label_, number,
-                 "continuation of kind %c follows a%s (line %lld): the "
-                 "joined entry becomes a%s",
-                 kind,
-                 previous.kind == kBirthdayLetter ? " birthday" : "n event",
+                 "continuation of kind %c follows %s (line %lld): the "
+                 "joined entry becomes %s",
+                 kind, WithArticle(previous.kind).c_str(),
                  static_cast<long long>(previous.line),
-                 kind == kBirthdayLetter ? " birthday" : "n event");
+                 WithArticle(kind).c_str());
   } else if (year != previous.year) {
     ORVO_PROBLEM(report_, label_, number,
                  "continuation with the year %d follows an entry of %d "

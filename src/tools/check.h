@@ -20,6 +20,11 @@ struct CheckReport {
   std::int32_t problems = 0;    // lines and names orvo will not take as meant
   std::int32_t notes = 0;       // worth knowing, but what the author meant
   std::int32_t unreadable = 0;  // paths that could not be read at all
+  // Today, against which a reminder of one year is judged: year 0 while it
+  // is not known, and then no reminder is said to have passed.
+  std::int32_t today_year = 0;
+  std::int32_t today_month = 0;
+  std::int32_t today_day = 0;
 };
 
 // The months in which orvo reads a directory entry called name: 0 for none,

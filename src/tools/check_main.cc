@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   orvo::CheckReport report{stdout};
+  // Today in local time, as orvo takes it, for the reminders whose day has
+  // passed; a clock that cannot be read leaves them unjudged.
+  if (const std::time_t now = std::time(nullptr); now != -1) {
+    if (const std::tm* local = std::localtime(&now); local != nullptr) {
+      report.today_year = local->tm_year + 1900;
+      report.today_month = local->tm_mon + 1;
+      report.today_day = local->tm_mday;
+    }
+  }
   for (const std::string& path : paths) {
     orvo::CheckPath(path, report);
   }

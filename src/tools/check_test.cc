@@ -49,8 +49,11 @@ TEST(NearMissReason, NamesThatLookMeantToBeRead) {
   }
 }
 
-// What orvo-check prints for a file holding `lines`, labelled "F".
-std::string CheckLines(const std::string& lines) {
+// What orvo-check prints for a file holding `lines`, labelled "F", on a
+// today given as year, month and day (a year 0 for none known).
+std::string CheckLines(const std::string& lines, std::int32_t today_year = 0,
+                       std::int32_t today_month = 0,
+                       std::int32_t today_day = 0) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() /
       ("orvo_check_test_" + std::to_string(getpid()) + "_" +
@@ -62,6 +65,9 @@ std::string CheckLines(const std::string& lines) {
   }
   std::FILE* out = std::tmpfile();
   CheckReport report{out};
+  report.today_year = today_year;
+  report.today_month = today_month;
+  report.today_day = today_day;
   EXPECT_TRUE(CheckDatabaseFile(path.string(), "F", 0, report));
   std::filesystem::remove(path);
   std::string printed(static_cast<std::size_t>(std::ftell(out)), '\0');
@@ -157,6 +163,98 @@ TEST(CheckDatabaseFile, ASequenceAcrossTheReadersCutIsOneCharacter) {
   EXPECT_EQ(printed.find("UTF-8"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("not UTF-8"), std::string::npos) << printed;
   EXPECT_NE(printed.find("longer than 511"), std::string::npos) << printed;
+}
+
+TEST(CheckDatabaseFile, RemindersAreJudgedAsOrvoMatchesThem) {
+  // Today is 25 December 2026, a Friday.
+  const struct {
+    const char* why;
+    std::string lines;
+    std::string printed;
+  } kCases[] = {
+      {"reminders of every year, of a year to come and of today",
+       "R0315     Water the plants\n"
+       "R03152027 Tax return due\n"
+       "R12252026 Today's\n"
+       "R1225    5On a Friday 25 December\n"
+       "R122520265This very Friday\n",
+       ""},
+      {"a day that has passed, this year or before",
+       "R12242026 Yesterday\n"
+       "R03152020 Long ago\n"
+       "R0315-044 The Ides\n",
+       "F:1: note: reminder for 24 December 2026, a day that has passed: orvo "
+       "never shows it again\n"
+       "F:2: note: reminder for 15 March 2020, a day that has passed: orvo "
+       "never shows it again\n"
+       "F:3: note: reminder for 15 March 44 BC, a day that has passed: orvo "
+       "never shows it again\n"},
+      {"the field checks of the other kinds",
+       "R13012027 month 13\n"
+       "R02302027 30 February\n"
+       "R02292027 no leap year\n"
+       "R0229     leap years\n"
+       "R0101202x stray year\n"
+       "r01012027 lower case\n",
+       "F:1: month field \"13\" reads as 13, outside 1..12: orvo never shows "
+       "the line\n"
+       "F:2: day field \"30\" reads as 30, and February has no such day: orvo "
+       "never shows the line\n"
+       "F:3: 29 February 2027 never was: 2027 is no leap year\n"
+       "F:4: note: 29 February: orvo shows the line in leap years only\n"
+       "F:5: year field \"202x\" holds stray characters: orvo reads it as 202\n"
+       "F:5: note: reminder for 1 January 202, a day that has passed: orvo "
+       "never shows it again\n"
+       "F:6: kind letter 'r' is lower case: orvo skips the line (only 'R' "
+       "marks a reminder)\n"},
+      {"a weekday marker on a reminder of one year",
+       "R031520275Tax return, Friday\n"
+       "R031520271Tax return, Monday\n",
+       "F:1: weekday marker '5' on a reminder for 15 March 2027, which is a "
+       "Monday: orvo never shows it\n"},
+      {"continuations of one year and kind join",
+       "R03152027 Tax return\n"
+       "R03152027Cdue\n"
+       "R0315     Every year\n"
+       "R0315    Cand its second line\n",
+       ""},
+      {"a continuation of another year",
+       "R03152027 Tax return\n"
+       "R03152028Cnext year's\n",
+       "F:2: continuation for 2028 follows a reminder for 2027 (line 1): orvo "
+       "never shows the two together, and in 2028 it joins whatever it "
+       "stored last\n"},
+      {"a continuation of one year after an entry of every year",
+       "R0315     Water the plants\n"
+       "R03152027Cand in 2027 the roses\n"
+       "S03151969 An event\n"
+       "R03152027Cremembered in 2027\n",
+       "F:2: continuation for 2027 only follows a reminder of every year "
+       "(line 1): in the other years orvo shows the entry without it\n"
+       "F:4: continuation for 2027 only follows an event of every year (line "
+       "3): in the other years orvo shows the entry without it\n"},
+      {"a continuation of every year after a reminder of one year",
+       "R03152027 Tax return\n"
+       "S03151969Cand an event\n",
+       "F:2: continuation of every year follows a reminder for 2027 only "
+       "(line 1): in the other years orvo joins it to whatever it stored "
+       "last\n"},
+      {"a continuation of another kind",
+       "S03151969 An event\n"
+       "R0315    Cthat becomes a reminder\n"
+       "R0315     A reminder\n"
+       "B03151900Cthat becomes a birthday\n",
+       "F:2: continuation of kind R follows an event (line 1): the joined "
+       "entry becomes a reminder\n"
+       "F:4: continuation of kind B follows a reminder (line 3): the joined "
+       "entry becomes a birthday\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(CheckLines(c.lines, 2026, 12, 25), c.printed);
+  }
+  // Without a known today no day has passed.
+  EXPECT_EQ(CheckLines("R03152020 Long ago\n"), "");
 }
 
 }  // namespace
