@@ -42,13 +42,19 @@ class DirScan {
   ~DirScan();
 
   // Starts the enumeration at the first entry that fits. False when the
-  // directory cannot be read or no entry fits; nothing is open then.
+  // directory cannot be opened, when no entry fits, or when the listing
+  // fails before one does (Error then tells); nothing is open then.
   bool First(const char* pattern);
   // Moves on to the next entry that fits; false once every one has been
-  // delivered.
+  // delivered, and when the listing fails on the way (Error then tells).
   bool Next();
   // The name of the entry at hand (no directory), valid until the next call.
   const char* Name() const;
+  // The errno value of a listing that failed after its directory was opened
+  // (EIO where the platform has no such number): the entries delivered
+  // before it are all there is. 0 when the listing reached its end, when
+  // the directory could not be opened at all, and while it goes on.
+  int Error() const;
 
  private:
   struct State;

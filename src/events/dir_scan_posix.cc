@@ -24,6 +24,7 @@ struct DirScan::State {
   DIR* dir = nullptr;
   std::string name_pattern;
   const char* name = nullptr;
+  int error = 0;
 };
 
 DirScan::~DirScan() {
@@ -54,6 +55,7 @@ bool DirScan::First(const char* pattern) {
   state_->name_pattern =
       std::string(cut == std::string_view::npos ? text : text.substr(cut + 1));
   state_->name = nullptr;
+  state_->error = 0;
   state_->dir = opendir(directory.c_str());
   if (state_->dir == nullptr) {
     return false;
@@ -70,7 +72,15 @@ bool DirScan::Next() {
   if (state_ == nullptr || state_->dir == nullptr) {
     return false;
   }
-  while (const dirent* entry = readdir(state_->dir)) {
+  for (;;) {
+    // readdir returns null both at the end and on a failure; only errno
+    // tells them apart, and it is left alone at the end.
+    errno = 0;
+    const dirent* entry = readdir(state_->dir);
+    if (entry == nullptr) {
+      state_->error = errno;
+      break;
+    }
     if (WildcardMatch(state_->name_pattern, entry->d_name)) {
       state_->name = entry->d_name;
       return true;
@@ -83,6 +93,8 @@ bool DirScan::Next() {
 const char* DirScan::Name() const {
   return state_ != nullptr ? state_->name : nullptr;
 }
+
+int DirScan::Error() const { return state_ != nullptr ? state_->error : 0; }
 
 namespace {
 

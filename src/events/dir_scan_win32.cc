@@ -34,6 +34,7 @@ struct DirScan::State {
   HANDLE find = nullptr;
   WIN32_FIND_DATAA entry{};
   bool open = false;
+  int error = 0;
 };
 
 DirScan::~DirScan() {
@@ -55,6 +56,7 @@ bool DirScan::First(const char* pattern) {
     FindClose(state_->find);
     state_->open = false;
   }
+  state_->error = 0;
   const HANDLE find = FindFirstFileA(pattern, &state_->entry);
   if (find == NoHandle()) {
     return false;
@@ -71,6 +73,12 @@ bool DirScan::Next() {
   if (FindNextFileA(state_->find, &state_->entry) != 0) {
     return true;
   }
+  // Only ERROR_NO_MORE_FILES is the end of the listing; any other failure
+  // (a network folder gone, a disk error) leaves entries undelivered. The C
+  // runtime's EIO stands for it, as for a failed read.
+  if (GetLastError() != ERROR_NO_MORE_FILES) {
+    state_->error = EIO;
+  }
   // Once the last entry is gone the enumeration is closed, so that Next stays
   // false and Name has nothing to show.
   FindClose(state_->find);
@@ -81,6 +89,8 @@ bool DirScan::Next() {
 const char* DirScan::Name() const {
   return state_ != nullptr && state_->open ? state_->entry.cFileName : nullptr;
 }
+
+int DirScan::Error() const { return state_ != nullptr ? state_->error : 0; }
 
 ReadOnlyFile::~ReadOnlyFile() {
   if (handle_ != -1) {

@@ -1,10 +1,14 @@
 #include "events/discovery.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "dates/names.h"
 #include "events/database.h"
 #include "events/wildcard.h"
+#include "settings/settings.h"
+#include "text/visible.h"
 
 namespace orvo {
 
@@ -105,19 +109,28 @@ void SearchLibrary(const char* path, const SearchDay& day) {
   const PathParts parts = SplitPath(pattern);
 
   DirScan scan;
-  if (!scan.First(pattern.c_str())) {
-    return;
+  if (scan.First(pattern.c_str())) {
+    do {
+      const std::string_view name = scan.Name();
+      if (!IsDatabaseFileName(name, day.month)) {
+        continue;
+      }
+      const std::size_t dot = name.rfind('.');
+      const std::string full_path = BuildPath(
+          parts.drive, parts.directory, name.substr(0, dot), name.substr(dot));
+      SearchDatabase(full_path.c_str(), day);
+    } while (scan.Next());
   }
-  do {
-    const std::string_view name = scan.Name();
-    if (!IsDatabaseFileName(name, day.month)) {
-      continue;
-    }
-    const std::size_t dot = name.rfind('.');
-    const std::string full_path = BuildPath(
-        parts.drive, parts.directory, name.substr(0, dot), name.substr(dot));
-    SearchDatabase(full_path.c_str(), day);
-  } while (scan.Next());
+  // A listing cut short is no end of the library: the databases it did not
+  // deliver are missing from the report, which the run must not pass off as
+  // whole. What was read stays; the run goes on and ends with status 1.
+  if (scan.Error() != 0) {
+    const std::string listed = parts.drive.empty() && parts.directory.empty()
+                                   ? std::string(".")
+                                   : parts.drive + parts.directory;
+    ReportError("error listing %s: %s", ShownName(stderr, listed).c_str(),
+                std::strerror(scan.Error()));
+  }
 }
 
 }  // namespace orvo

@@ -820,23 +820,34 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
   const std::string pattern = SearchPattern(directory);
   std::vector<std::string> names;
   DirScan scan;
-  if (scan.First(pattern.c_str())) {
+  const bool found = scan.First(pattern.c_str());
+  if (found) {
     do {
       names.emplace_back(scan.Name());
     } while (scan.Next());
-  } else if (!std::filesystem::exists(path, error)) {
-    std::fprintf(stderr, "orvo-check: cannot read %s\n",
-                 Visible(path).c_str());
+  }
+  const int listing_error = scan.Error();
+  if (listing_error != 0) {
+    // The names listed before the failure are judged: orvo reads those
+    // files, and only those.
+    std::fprintf(stderr, "orvo-check: error listing %s: %s\n",
+                 Visible(path).c_str(), std::strerror(listing_error));
     ++report.unreadable;
-    return;
-  } else if (std::filesystem::directory_iterator listing(path, error);
-             error) {
-    // The folder is there, but may not be listed: orvo would find nothing
-    // in it either.
-    std::fprintf(stderr, "orvo-check: cannot list folder %s: %s\n",
-                 Visible(path).c_str(), error.message().c_str());
-    ++report.unreadable;
-    return;
+  } else if (!found) {
+    if (!std::filesystem::exists(path, error)) {
+      std::fprintf(stderr, "orvo-check: cannot read %s\n",
+                   Visible(path).c_str());
+      ++report.unreadable;
+      return;
+    }
+    if (std::filesystem::directory_iterator listing(path, error); error) {
+      // The folder is there, but may not be listed: orvo would find nothing
+      // in it either.
+      std::fprintf(stderr, "orvo-check: cannot list folder %s: %s\n",
+                   Visible(path).c_str(), error.message().c_str());
+      ++report.unreadable;
+      return;
+    }
   }
   std::sort(names.begin(), names.end());
   std::int32_t databases = 0;
@@ -870,7 +881,7 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
       ++report.unreadable;
     }
   }
-  if (databases == 0) {
+  if (databases == 0 && listing_error == 0) {
     ORVO_PROBLEM(report, path, 0,
                  "no file here has a name that orvo reads (.ALL, .OWN or a "
                  "month's three letters)");

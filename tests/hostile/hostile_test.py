@@ -22,6 +22,12 @@ Each case runs orvo on a library built for it and checks the exact outcome:
                    says "orvo: error reading FILE: Input/output error", shows
                    the entries of the other file and ends with status 1;
                    orvo-check (when given) says so too and exits 2.
+  listing_error    the listing of a folder of 6 databases fails with EIO
+                   after 3 of them, and before the first (the readdir_fault
+                   helper, preloaded): orvo says "orvo: error listing DIR:
+                   Input/output error", shows the entries of exactly the
+                   files listed before, and ends with status 1; orvo-check
+                   (when given) says so too, judges those files and exits 2.
   changing_database
                    a 4 MiB database (read through mapped windows), then one of
                    48 KiB (read in one go), that another
@@ -56,11 +62,19 @@ ARGS = ["-C", "-F20071999"]  # no panel: the report alone; 20 July 1999
 
 
 PEAK_RSS = None  # the peak_rss helper, when given
+READDIR_FAULT = None  # the readdir_fault library, when given
 TOOLS = {}  # "check", "import": the companion programs, when given
 RUNS = 200  # of the changing_database case
 
 
-def run(orvo, lib, extra=(), limits=None, timeout=120):
+def base_env(extra_env=None):
+    env = {"PATH": "/usr/bin:/bin", "TZ": "UTC", "LC_ALL": "C",
+           **{k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")}}
+    env.update(extra_env or {})
+    return env
+
+
+def run(orvo, lib, extra=(), limits=None, timeout=120, extra_env=None):
     """(status, stdout, stderr, peak RSS in KiB or None, seconds) of one run."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         start = time.monotonic()
@@ -69,10 +83,7 @@ def run(orvo, lib, extra=(), limits=None, timeout=120):
             command = [PEAK_RSS] + command
         proc = subprocess.Popen(command,
                                 stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                env={"PATH": "/usr/bin:/bin", "TZ": "UTC", "LC_ALL": "C",
-                                     **{k: v for k, v in os.environ.items()
-                                        if k.endswith("SAN_OPTIONS")}},
-                                preexec_fn=limits)
+                                env=base_env(extra_env), preexec_fn=limits)
         deadline = start + timeout
         while True:
             pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
@@ -180,6 +191,43 @@ def case_read_error(orvo, lib):
         wanted = b"orvo-check: error reading %s/M.ALL: Input/output error\n" % os.fsencode(lib)
         expect(status == 2 and err == wanted,
                "orvo-check: status %d, standard error %r" % (status, err))
+
+
+def case_listing_error(orvo, lib):
+    expect(READDIR_FAULT, "no --readdir-fault library given")
+    for i in range(1, 7):
+        with open(os.path.join(lib, "F%d.ALL" % i), "w") as f:
+            f.write("S07201999 entry of file %d\n" % i)
+    # The helper counts entries in the order the file system lists them,
+    # which is the order os.listdir shows.
+    order = os.listdir(lib)
+    for after in (3, 0):
+        fault = {"LD_PRELOAD": READDIR_FAULT, "ORVO_READDIR_FAIL_AFTER": str(after),
+                 "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
+                 ":verify_asan_link_order=0"}
+        listed = order[:after]
+        status, out, err, _, _ = run(orvo, lib, extra_env=fault)
+        wanted = b"orvo: error listing %s/: Input/output error\n" % os.fsencode(lib)
+        expect(status == 1 and err == wanted,
+               "orvo, failing after %d: status %d, standard error %r" % (after, status, err))
+        entries = [line for line in out.split(b"\n") if line.startswith(b"In ")]
+        expect(entries == sorted(b"In 1999 entry of file %s " % n[1:2].encode()
+                                 for n in listed),
+               "orvo, failing after %d of %r: entries %r" % (after, order, entries))
+        expect(out.endswith(b"That's all for today.\n") and
+               (after > 0 or b"No birthdays or other events found for today." in out),
+               "orvo, failing after %d: the report is not whole: %r" % (after, out[-300:]))
+        if "check" in TOOLS:
+            status, out, err = run_tool([TOOLS["check"], lib], lib, extra_env=fault)
+            wanted = b"orvo-check: error listing %s: Input/output error\n" % os.fsencode(lib)
+            expect(status == 2 and err == wanted,
+                   "orvo-check, failing after %d: status %d, standard error %r"
+                   % (after, status, err))
+            summary = b"orvo-check: %d file%s, %d line%s: no problems, 1 path not read\n" % (
+                after, b"" if after == 1 else b"s", after, b"" if after == 1 else b"s")
+            expect(out.endswith(summary) and
+                   all(("%s/%s: read every day" % (lib, n)).encode() in out for n in listed),
+                   "orvo-check, failing after %d: %r" % (after, out[-500:]))
 
 
 CHANGING_WRITER = r"""
@@ -294,14 +342,11 @@ def small_stack():
     resource.setrlimit(resource.RLIMIT_STACK, (64 << 10, 64 << 10))
 
 
-def run_tool(command, cwd, limits=None):
+def run_tool(command, cwd, limits=None, extra_env=None):
     """(status, stdout, stderr) of a companion program."""
     result = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            preexec_fn=limits, timeout=60,
-                            env={"PATH": "/usr/bin:/bin", "TZ": "UTC", "LC_ALL": "C",
-                                 **{k: v for k, v in os.environ.items()
-                                    if k.endswith("SAN_OPTIONS")}})
+                            preexec_fn=limits, timeout=60, env=base_env(extra_env))
     return result.returncode, result.stdout, result.stderr
 
 
@@ -404,7 +449,7 @@ CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case
 
 
 def main():
-    global PEAK_RSS, RUNS
+    global PEAK_RSS, READDIR_FAULT, RUNS
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--orvo", required=True)
@@ -413,11 +458,15 @@ def main():
                         help="runs of the changing_database case (default %(default)s)")
     parser.add_argument("--check", help="orvo-check, for the cases that run it too")
     parser.add_argument("--import", dest="import_", help="orvo-import, likewise")
+    parser.add_argument("--readdir-fault",
+                        help="the readdir_fault library, for the listing_error case")
     parser.add_argument("cases", nargs="*", help="default: all of %s" % ", ".join(CASES))
     options = parser.parse_args()
     orvo = os.path.abspath(options.orvo)
     RUNS = options.runs
     PEAK_RSS = os.path.abspath(options.peak_rss) if options.peak_rss else None
+    if options.readdir_fault:
+        READDIR_FAULT = os.path.abspath(options.readdir_fault)
     for name, path in (("check", options.check), ("import", options.import_)):
         if path:
             TOOLS[name] = os.path.abspath(path)
