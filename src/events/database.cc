@@ -178,37 +178,44 @@ enum class FileEnd {
   kChanged,    // the file was cut or rewritten while it was read
 };
 
-// Hands the file from `from` on to the siever in blocks filled as far as
-// read allows, so that only the last one comes short. The lines read whole
-// before a failed read, or before the end of a file that came short of its
-// size at open, are handed out; the line such an end cut short is not.
+// Hands the file from `from` on to its size at open to the siever, in blocks
+// filled as far as read allows, so that only the last one comes short. What
+// the file gained since it was opened was added at its end, after what was
+// there; it is no part of this reading and is not handed out. The lines
+// read whole before a failed read, or before the end of a file that came
+// short of its size at open, are handed out; the line such an end cut short
+// is not.
 FileEnd FeedByReading(ReadOnlyFile& file, std::uint64_t from,
                       LineSiever& siever, std::span<char> block) {
+  const std::uint64_t end = file.SizeAtOpen();
   std::uint64_t total = from;
   for (;;) {
+    // At least one read per block, even where the size at open leaves
+    // nothing to read: a failing file says so at its first read.
     std::size_t filled = 0;
-    while (filled < block.size()) {
+    for (;;) {
       const std::size_t n =
           file.Read(block.data() + filled, block.size() - filled);
-      if (n == 0) {
+      filled += n;
+      if (n == 0 || filled == block.size() || total + filled >= end) {
         break;
       }
-      filled += n;
     }
-    total += filled;
-    const std::span<const char> bytes(block.data(), filled);
     if (file.ReadError() != 0) {
-      siever.Feed(bytes, false);
+      siever.Feed(std::span<const char>(block.data(), filled), false);
       return FileEnd::kReadError;
     }
-    if (filled < block.size()) {
-      if (total < file.SizeAtOpen()) {
-        siever.Feed(bytes, false);
-        return FileEnd::kChanged;
-      }
-      siever.Feed(bytes, true);
+    if (total + filled >= end) {
+      const auto wanted = static_cast<std::size_t>(end - total);
+      siever.Feed(std::span<const char>(block.data(), wanted), true);
       break;
     }
+    const std::span<const char> bytes(block.data(), filled);
+    if (filled < block.size()) {
+      siever.Feed(bytes, false);
+      return FileEnd::kChanged;  // it came short of its size at open
+    }
+    total += filled;
     siever.Feed(bytes, false);
   }
   // Even one read is no snapshot: a writer may cut and rewrite the file

@@ -17,6 +17,7 @@
 #include "settings/settings.h"
 #include "testing/alloc_fault.h"
 #include "testing/capture.h"
+#include "testing/file_hook.h"
 
 namespace orvo {
 namespace {
@@ -879,6 +880,71 @@ TEST_F(DatabaseTest, LargeFilesReadAsThePlainReadingDoes) {
     Search(bytes);
     EXPECT_EQ(StoredEvents(), expected);
     TearDown();
+  }
+}
+
+// A change made to a database at a chosen point of its reading: after its
+// read (a small file is read in one), or after the first of its mapped
+// windows. What the file held at open is what is stored, whatever was added
+// since; the run is told only of a change that may have altered those bytes,
+// and then keeps what was read before it.
+TEST_F(DatabaseTest, AChangeWhileReadIsToldOnlyWhenItAltersWhatWasThere) {
+  const auto entry = [](int i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "S07201969 entry %04d\n", i);
+    return std::string(line);
+  };
+  // Three windows of 2 MiB, each an entry, a long line for another day and
+  // an entry that ends at the window's end.
+  constexpr std::size_t kWindow = std::size_t{2} << 20;
+  std::string large;
+  for (int window = 0; window < 3; ++window) {
+    const std::string first = entry(2 * window);
+    const std::string last = entry(2 * window + 1);
+    const std::size_t between = kWindow - first.size() - last.size();
+    large +=
+        first + "S07211969 " + std::string(between - 11, 'y') + "\n" + last;
+  }
+  ASSERT_EQ(large.size(), 3 * kWindow);
+  const struct {
+    const char* how;
+    std::string bytes;
+    testing::FileCall after;
+    int entries_at_open;
+    int entries_before_the_change;
+  } kReadings[] = {
+      {"read", entry(0) + "S07211969 another day\n" + entry(1),
+       testing::FileCall::kRead, 2, 2},
+      {"mapped", large, testing::FileCall::kUnmap, 6, 2},
+  };
+  for (const auto& reading : kReadings) {
+    for (const testing::FileChange& change : testing::FileChanges()) {
+      SCOPED_TRACE(::testing::Message() << reading.how << ": " << change.what);
+      SetUp();
+      SetDate(7, 20, kSunday);
+      TempDir dir;
+      const std::string path = dir.Write("test.ALL", reading.bytes);
+      testing::WaitForTheFileClock(path);
+      std::string err;
+      {
+        testing::ScopedFileHook hook(reading.after, 1,
+                                     [&] { change.make(path); });
+        err = testing::CaptureStderr([&] { SearchDatabase(path.c_str()); });
+        EXPECT_TRUE(hook.Ran());
+      }
+      const bool told = change.alters_what_was_there;
+      EXPECT_EQ(err,
+                told ? "orvo: " + path + " changed while it was read\n" : "");
+      EXPECT_EQ(RunIncomplete, told);
+      std::vector<Stored> expected;
+      for (int i = 0; i < (told ? reading.entries_before_the_change
+                                : reading.entries_at_open);
+           ++i) {
+        expected.push_back({1969, kEventGroup, entry(i).substr(10)});
+      }
+      EXPECT_EQ(StoredEvents(), expected);
+      TearDown();
+    }
   }
 }
 

@@ -81,8 +81,11 @@ class ReadOnlyFile {
   int ReadError() const { return read_error_; }
   // The size of the file when it was opened.
   std::uint64_t SizeAtOpen() const { return size_at_open_; }
-  // True when the file is no longer as it was opened: another size, or
-  // written to since (as far as the platform's file times tell).
+  // True when what the file held at open may no longer be there: it is
+  // shorter now, or it was written to (as far as the platform's content
+  // time tells) without growing. A file that only grew was added to at its
+  // end, and its first SizeAtOpen bytes are as they were; a new mode, link
+  // or access time changes no byte at all.
   bool Changed() const;
   // Makes the next Read start at offset; false when it cannot (ReadError
   // then tells why).
@@ -113,10 +116,8 @@ class ReadOnlyFile {
   std::intptr_t handle_ = -1;
   int read_error_ = 0;
   std::uint64_t size_at_open_ = 0;
-  // The file's last-write and change times at open, in the platform's
-  // units.
+  // The file's last-write time at open, in the platform's units.
   std::int64_t modified_at_open_ = 0;
-  std::int64_t changed_at_open_ = 0;
 };
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -156,7 +157,6 @@ bool ReadOnlyFile::Open(const char* path) {
   size_at_open_ =
       info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
   modified_at_open_ = Nanoseconds(info.st_mtim);
-  changed_at_open_ = Nanoseconds(info.st_ctim);
   return true;
 }
 
@@ -177,14 +177,32 @@ std::size_t ReadOnlyFile::Read(char* buffer, std::size_t size) {
 }
 
 bool ReadOnlyFile::Changed() const {
-  struct stat info;
-  if (handle_ < 0 || fstat(static_cast<int>(handle_), &info) != 0) {
-    return true;
+  // The change time is no evidence: chmod, chown, a new hard link (as backup
+  // tools make) and an access time set by hand move it without touching a
+  // byte. A write that adds to the file sets the content time before its
+  // new size is in place, so for a moment an append looks like a rewrite in
+  // place: a file written to without growing is looked at again, a few
+  // milliseconds later, before it is called changed.
+  constexpr int kLooks = 4;
+  for (int look = 1;; ++look) {
+    struct stat info;
+    if (handle_ < 0 || fstat(static_cast<int>(handle_), &info) != 0 ||
+        info.st_size < 0) {
+      return true;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size != size_at_open_) {
+      return size < size_at_open_;
+    }
+    if (Nanoseconds(info.st_mtim) == modified_at_open_) {
+      return false;
+    }
+    if (look == kLooks) {
+      return true;
+    }
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
   }
-  return info.st_size < 0 ||
-         static_cast<std::uint64_t>(info.st_size) != size_at_open_ ||
-         Nanoseconds(info.st_mtim) != modified_at_open_ ||
-         Nanoseconds(info.st_ctim) != changed_at_open_;
 }
 
 bool ReadOnlyFile::SeekTo(std::uint64_t offset) {

@@ -1,5 +1,6 @@
 #include "events/dir_scan.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,11 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "events/events_testing.h"
 #include "events/wildcard.h"
+#include "testing/file_hook.h"
 
 namespace orvo {
 namespace {
@@ -146,6 +149,40 @@ TEST(ReadOnlyFileTest, ReadErrorIsTold) {
   ASSERT_TRUE(memory.Open("/proc/self/mem"));
   EXPECT_EQ(memory.Read(buffer, sizeof buffer), 0u);
   EXPECT_EQ(memory.ReadError(), EIO);
+}
+
+TEST(ReadOnlyFileTest, OnlyACutOrARewriteIsAChange) {
+  // A new mode, link or access time used to count, as did any growth.
+  for (const testing::FileChange& change : testing::FileChanges()) {
+    SCOPED_TRACE(change.what);
+    TempDir dir;
+    const std::string path =
+        dir.Write("f.ALL", "S07201969 one\nS07201969 two\n");
+    ReadOnlyFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    testing::WaitForTheFileClock(path);
+    change.make(path);
+    EXPECT_EQ(file.Changed(), change.alters_what_was_there);
+  }
+}
+
+TEST(ReadOnlyFileTest, AnAppendCaughtBetweenItsTimeAndItsSizeIsNoChange) {
+  // A write sets the content time first and the new size after: caught in
+  // between, an append looked like a rewrite in place.
+  TempDir dir;
+  const std::string path = dir.Write("f.ALL", "S07201969 one\n");
+  ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(path.c_str()));
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  const timespec times[2] = {{0, UTIME_OMIT},
+                             {info.st_mtim.tv_sec + 1, info.st_mtim.tv_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  testing::ScopedFileHook hook(testing::FileCall::kPause, 1, [&] {
+    std::ofstream(path, std::ios::binary | std::ios::app) << "S07201969 two\n";
+  });
+  EXPECT_FALSE(file.Changed());
+  EXPECT_TRUE(hook.Ran());
 }
 
 // Cuts the file to nothing from the first window's visit, then touches the

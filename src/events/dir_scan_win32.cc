@@ -128,7 +128,6 @@ bool ReadOnlyFile::Open(const char* path) {
   read_error_ = 0;
   size_at_open_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   modified_at_open_ = FileTime(info.ftLastWriteTime);
-  changed_at_open_ = 0;
   return true;
 }
 
@@ -159,8 +158,9 @@ bool ReadOnlyFile::Changed() const {
   }
   const std::uint64_t size =
       (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  return size != size_at_open_ ||
-         FileTime(info.ftLastWriteTime) != modified_at_open_;
+  return size < size_at_open_ ||
+         (size == size_at_open_ &&
+          FileTime(info.ftLastWriteTime) != modified_at_open_);
 }
 
 bool ReadOnlyFile::SeekTo(std::uint64_t offset) {

@@ -4,10 +4,14 @@
 #ifndef ORVO_EVENTS_EVENTS_TESTING_H_
 #define ORVO_EVENTS_EVENTS_TESTING_H_
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +56,87 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Waits until a change made now would give a file a change time other than
+// the one the file at path has. File times step with the clock tick of the
+// kernel, so a change within the tick of the file's last one shows no new
+// time; a test of what the times tell makes its changes after this.
+inline void WaitForTheFileClock(const std::string& path) {
+  struct stat file;
+  ASSERT_EQ(stat(path.c_str(), &file), 0);
+  const std::string probe = path + ".clock";
+  for (int i = 0; i < 5000; ++i) {
+    std::ofstream(probe) << i;
+    struct stat now;
+    ASSERT_EQ(stat(probe.c_str(), &now), 0);
+    if (now.st_ctim.tv_sec != file.st_ctim.tv_sec ||
+        now.st_ctim.tv_nsec != file.st_ctim.tv_nsec) {
+      break;
+    }
+    usleep(1000);
+  }
+  std::remove(probe.c_str());
+}
+
+// What another program may do to a database while orvo reads it, and
+// whether that leaves the bytes the file held at open in doubt.
+struct FileChange {
+  const char* what;
+  void (*make)(const std::string& path);
+  bool alters_what_was_there;
+};
+
+inline const std::vector<FileChange>& FileChanges() {
+  static const std::vector<FileChange> changes = {
+      {"lines for another day appended",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::app)
+             << "S07211969 appended for another day\n"
+             << "S07201969 appended for the day\n";
+       },
+       false},
+      {"chmod to the same mode",
+       [](const std::string& path) {
+         struct stat info;
+         ASSERT_EQ(stat(path.c_str(), &info), 0);
+         ASSERT_EQ(chmod(path.c_str(), info.st_mode & 07777), 0);
+       },
+       false},
+      {"a new hard link, as a backup tool makes",
+       [](const std::string& path) {
+         ASSERT_EQ(link(path.c_str(), (path + ".link").c_str()), 0);
+       },
+       false},
+      {"the access time set (touch -a)",
+       [](const std::string& path) {
+         const timespec times[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       },
+       false},
+      {"rewritten in place, the same size",
+       [](const std::string& path) {
+         struct stat info;
+         ASSERT_EQ(stat(path.c_str(), &info), 0);
+         std::fstream(path, std::ios::binary | std::ios::in | std::ios::out)
+             .seekp(0)
+             .put('S');
+         // The content time moves, even within one tick of the clock.
+         const timespec times[2] = {
+             {0, UTIME_OMIT}, {info.st_mtim.tv_sec + 1, info.st_mtim.tv_nsec}};
+         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       },
+       true},
+      {"cut short by a byte",
+       [](const std::string& path) {
+         ASSERT_EQ(
+             truncate(path.c_str(),
+                      static_cast<off_t>(std::filesystem::file_size(path)) - 1),
+             0);
+       },
+       true},
+  };
+  return changes;
+}
 
 // A stored record with its text copied out, for comparing whole lists.
 struct Stored {

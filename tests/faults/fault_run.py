@@ -198,12 +198,18 @@ def judge(k, result, facts, baseline):
     return "memory full, but the report is not the whole one less one entry: %r" % entries
 
 
+def reads_of(size):
+    """The reads of a file of size bytes: it is read up to its size at open
+    and no further, and read at least once."""
+    return max(1, (size + READ_CHUNK - 1) // READ_CHUNK)
+
+
 def expected_after_read_fault(lib, k):
     """(file name, entries printed) when read k fails, or None past the end."""
     first = 1
     for name, record in FILES:
         size, lines = stored_lines(lib, name)
-        reads = (size + READ_CHUNK - 1) // READ_CHUNK + 1  # the last gives 0
+        reads = reads_of(size)
         if k < first + reads:
             read_whole = min((k - first) * READ_CHUNK, size)
             parts = {}  # record -> lines of it read whole
@@ -244,8 +250,7 @@ def judge_read_fault(lib, k, result, facts):
 
 def read_faults(orvo, lib, tmp, jobs):
     """Fails every read of a run in turn; the number of failed checks."""
-    total = sum((stored_lines(lib, name)[0] + READ_CHUNK - 1) // READ_CHUNK + 1
-                for name, _ in FILES)
+    total = sum(reads_of(stored_lines(lib, name)[0]) for name, _ in FILES)
     _, facts = run(orvo, lib, 0, tmp, read_fault=True)
     if int(facts.get("reads", -1)) != total:
         print("reads: %s, not the %d the files take" % (facts.get("reads"), total))
