@@ -8,6 +8,7 @@
 #endif
 
 #include "settings/settings.h"
+#include "text/visible.h"
 
 namespace orvo {
 namespace {
@@ -92,9 +93,11 @@ void ShowInformation() {
   std::printf("Compiled on %s at %s using %s (runtime version %X.%02X).\n",
               kBuildDate, kBuildTime, RuntimeName(), version >> 24,
               version & 0xFFu);
+  // The environment is the user's own, but what put it there may not be:
+  // on a terminal its controls are shown, not obeyed.
   const char* tz = std::getenv("TZ");
   std::printf("Environment variable 'TZ' set to '%s'.\n",
-              tz != nullptr ? tz : "(null)");
+              tz != nullptr ? ShownName(stdout, tz).c_str() : "(null)");
   std::printf(
       "\n"
       "Questions, bug reports and event databases are welcome: write to the\n"

@@ -4,7 +4,8 @@
 On a pseudo-terminal orvo shows the control characters of database text
 (ESC, BEL, CR, DEL, C1 controls) as visible escapes (^[, ^G, ^M, ^?, \\x9B),
 and both orvo and orvo-check show those of file names so, as orvo-import
-does with the database it prints; through a pipe the text goes out byte
+does with the database it prints, and orvo's information screen shows
+those of TZ so; through a pipe the text goes out byte
 for byte. orvo-check escapes names always: its
 FILE:LINE: lines cannot be forged by a name. orvo-check ends with a message
 and status 1 when its output cannot be written (/dev/full, a closed
@@ -43,13 +44,13 @@ RAW = (b"In 1969 Title \x1b]0;owned\x07 clear \x1b[2J bell \n"
 EVIL_NAME = b"T\x1b]0;owned\x07\nX.ALL"
 
 
-def on_terminal(command, stderr_too=True):
+def on_terminal(command, stderr_too=True, env=None):
     """Runs command with standard output (and error) on a raw pty."""
     master, slave = pty.openpty()
     tty.setraw(slave)  # no CR added before LF: the bytes as written
     process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=slave,
                                stderr=slave if stderr_too else subprocess.PIPE,
-                               env=ENV)
+                               env=env or ENV)
     os.close(slave)
     out = b""
     while True:
@@ -69,9 +70,9 @@ def on_terminal(command, stderr_too=True):
     return process.wait(), out, err
 
 
-def piped(command, **kwargs):
+def piped(command, env=None, **kwargs):
     p = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                       stderr=subprocess.PIPE, env=ENV, **kwargs)
+                       stderr=subprocess.PIPE, env=env or ENV, **kwargs)
     return p.returncode, p.stdout, p.stderr
 
 
@@ -153,6 +154,19 @@ def main():
         expect("orvo's open error through a pipe: name as it is",
                b"orvo: unable to open " + evil + b" for reading" in err, True)
         os.rmdir(evil)
+
+        # TZ on the information screen: the user's environment may hold
+        # anything, a terminal's window title sequence among it.
+        evil_tz = {os.fsencode(k): os.fsencode(v) for k, v in ENV.items()}
+        evil_tz[b"TZ"] = b"\x1b]0;owned\x07\xc2\x9b2J"
+        status, out, _ = on_terminal([orvo, "-I"], env=evil_tz)
+        expect("orvo -I on a terminal: status", status, 0)
+        expect("orvo -I on a terminal: TZ escaped",
+               b"Environment variable 'TZ' set to '^[]0;owned^G\\x9B2J'.\n" in out, True)
+        status, out, _ = piped([orvo, "-I"], env=evil_tz)
+        expect("orvo -I through a pipe: TZ as it is",
+               b"Environment variable 'TZ' set to '\x1b]0;owned\x07\xc2\x9b2J'.\n" in out,
+               True)
 
         # orvo-import's database on standard output.
         source = os.path.join(tmp, "calendar.test")
