@@ -32,6 +32,14 @@ TEST(DecodeUtf8, TellsCharactersFromEachKindOfFault) {
       {"\xC0\xAF", 2, 0xC0, Utf8Fault::kOverlong},  // '/'
       {"\xE0\x80\xAF", 3, 0xE0, Utf8Fault::kOverlong},
       {"\xF0\x80\x80\xAF", 4, 0xF0, Utf8Fault::kOverlong},
+      // Each length's first character is its shortest form; the character
+      // before it is not.
+      {"\xC2\x80", 2, 0x80, Utf8Fault::kNone},
+      {"\xC1\xBF", 2, 0xC1, Utf8Fault::kOverlong},  // U+007F
+      {"\xE0\xA0\x80", 3, 0x800, Utf8Fault::kNone},
+      {"\xE0\x9F\xBF", 3, 0xE0, Utf8Fault::kOverlong},  // U+07FF
+      {"\xF0\x90\x80\x80", 4, 0x10000, Utf8Fault::kNone},
+      {"\xF0\x8F\xBF\xBF", 4, 0xF0, Utf8Fault::kOverlong},  // U+FFFF
       {"\xED\xA0\x80", 3, 0xED, Utf8Fault::kSurrogate},
       {"\xED\xBF\xBF", 3, 0xED, Utf8Fault::kSurrogate},
       {"\xF4\x90\x80\x80", 4, 0xF4, Utf8Fault::kBeyondUnicode},
