@@ -565,6 +565,39 @@ TEST_F(ReportTest, ControlsShowAsEscapesOnATerminal) {
   SetShowsControls(stdout, false);
 }
 
+// On a terminal DEL in a word, and VT, FF and CR in a blank run, take the
+// two columns of their escapes (^?, ^K, ^L, ^M), so a line that fits with
+// them counted as one column each does not fit there.
+TEST_F(ReportTest, DelAndBlankRunControlsTakeTheirEscapesColumns) {
+  const std::string x66(66, 'x');
+  const std::string x67(67, 'x');
+  const struct {
+    std::string text;
+    std::string on_a_terminal;
+    std::string through_a_pipe;
+  } kCases[] = {
+      {x66 + "\x7F y\n", "In 1969 " + x66 + "^?\n        y \n",
+       "In 1969 " + x66 + "\x7F y\n        \n"},
+      {x67 + "\vy\n", "In 1969 " + x67 + "\n        y \n",
+       "In 1969 " + x67 + "\vy\n        \n"},
+      {x67 + "\fy\n", "In 1969 " + x67 + "\n        y \n",
+       "In 1969 " + x67 + "\fy\n        \n"},
+      {x67 + "\ry\n", "In 1969 " + x67 + "\n        y \n",
+       "In 1969 " + x67 + "\ry\n        \n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text.substr(66));
+    for (const bool terminal : {true, false}) {
+      TearDown();
+      SetUp();
+      SetShowsControls(stdout, terminal);
+      EXPECT_EQ(PrintOne(1969, c.text),
+                terminal ? c.on_a_terminal : c.through_a_pipe);
+    }
+  }
+  SetShowsControls(stdout, false);
+}
+
 TEST(MeasureWordTest, CountsBlankRunAndWord) {
   SetShowsControls(stdout, false);
   const struct {
