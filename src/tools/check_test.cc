@@ -165,6 +165,61 @@ TEST(CheckDatabaseFile, ASequenceAcrossTheReadersCutIsOneCharacter) {
   EXPECT_NE(printed.find("longer than 511"), std::string::npos) << printed;
 }
 
+TEST(CheckDatabaseFile, EverySequenceCutByTheReaderIsOneCharacter) {
+  // The reader's first piece of a long line is 511 bytes: each character of
+  // two, three and four bytes, with 1 to all but one of its bytes in that
+  // piece and the rest in the next.
+  for (const std::string character :
+       {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"}) {
+    for (std::size_t before = 1; before < character.size(); ++before) {
+      SCOPED_TRACE(::testing::Message() << character.size() << " bytes, "
+                                        << before << " before the cut");
+      const std::string line =
+          "S07201969 " + std::string(501 - before, 'x') + character + "tail\n";
+      EXPECT_EQ(CheckLines(line),
+                "F:1: line of " + std::to_string(line.size()) +
+                    " characters (line feed counted) is longer than 511: "
+                    "orvo reads its first 511 as one line (cutting the "
+                    "text) and the rest as 1 more line\n");
+    }
+  }
+}
+
+TEST(CheckDatabaseFile, ALongCommentWhosePieceLooksLikeAnEntry) {
+  // orvo reads the rest of a line past 511 characters as a line of its own:
+  // behind a comment's first 511 characters it is an entry line.
+  const std::string comment = "* " + std::string(509, '-');
+  const std::string entry = comment + "S07201969 read as an entry\n";
+  EXPECT_EQ(CheckLines(entry),
+            "F:1: line of " + std::to_string(entry.size()) +
+                " characters (line feed counted) is longer than 511: orvo "
+                "reads its first 511 as one line and the rest as 1 more "
+                "line\n");
+  // A rest that is no entry line does nothing.
+  EXPECT_EQ(CheckLines(comment + "S0720 short\n"), "");
+  EXPECT_EQ(CheckLines(comment + std::string(40, '-') + "\n"), "");
+}
+
+TEST(CheckDatabaseFile, ContinuationsOfAnEntryKeptToAWeekday) {
+  // The continuation has no weekday of its own: on the days the entry is not
+  // stored, it joins whatever was stored last.
+  for (const char marker : {'1', '6'}) {
+    SCOPED_TRACE(marker);
+    const std::string lines = std::string("S0901    ") + marker +
+                              "Market day\n"
+                              "S0901    Cin the square\n"
+                              "S0901    Cuntil noon\n";
+    EXPECT_EQ(CheckLines(lines),
+              "F:2: continuation of an entry kept to a weekday (line 1): on "
+              "the other days orvo joins it to whatever it stored last\n"
+              "F:3: continuation of an entry kept to a weekday (line 1): on "
+              "the other days orvo joins it to whatever it stored last\n");
+  }
+  EXPECT_EQ(CheckLines("S0901    0Every 1 September\n"
+                       "S0901    Cin the square\n"),
+            "");
+}
+
 TEST(CheckDatabaseFile, RemindersAreJudgedAsOrvoMatchesThem) {
   // Today is 25 December 2026, a Friday.
   const struct {
