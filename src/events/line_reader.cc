@@ -234,51 +234,115 @@ template <class Bytes>
   return (first == first_digit) & (second == second_digit);
 }
 
-struct BlockMasks {
-  std::uint64_t line_feeds;  // bit i: byte i of the block is a line feed
-  std::uint64_t candidates;  // and the line after it may read as the date
-};
-
+// The date test of the lanes of one vector: bytes c to c + sizeof(Bytes) of
+// the block at p, each taken as a line feed that a line may follow.
+//
 // With kExact false, the quick test: a field of two digits by its second
 // character alone, a field of a lone digit by whether the digit stands in
 // either place. It lets through every line that reads as the date and a few
 // that do not ("17" for 7, "27" for 17); the blocks with such candidates are
 // looked at again with the exact test.
 template <class Bytes, bool kMonthEither, bool kDayEither, bool kExact>
-[[gnu::always_inline]] inline BlockMasks ScanBlock(const char* p,
-                                                   const Splats<Bytes>& s) {
-  BlockMasks masks{0, 0};
-  for (std::size_t c = 0; c < kBlock; c += sizeof(Bytes)) {
-    const Bytes line_feeds = Load<Bytes>(p + c) == s.line_feed;
-    // After a line feed at i: the kind letter at i + 1, the month at i + 2
-    // and i + 3, the day at i + 4 and i + 5.
-    const Bytes m2 = Load<Bytes>(p + c + 3);
-    const Bytes d2 = Load<Bytes>(p + c + 5);
-    Bytes month;
-    if constexpr (kMonthEither && kExact) {
-      month = ReadsAsDigit(Load<Bytes>(p + c + 2), m2, s.month_first, s);
-    } else if constexpr (kMonthEither) {
-      month = (Load<Bytes>(p + c + 2) == s.month_first) | (m2 == s.month_first);
-    } else if constexpr (kExact) {
-      month = HoldsBoth(Load<Bytes>(p + c + 2), m2, s.month_first,
-                        s.month_second);
-    } else {
-      month = m2 == s.month_second;
-    }
-    Bytes day;
-    if constexpr (kDayEither && kExact) {
-      day = ReadsAsDigit(Load<Bytes>(p + c + 4), d2, s.day_first, s);
-    } else if constexpr (kDayEither) {
-      day = (Load<Bytes>(p + c + 4) == s.day_first) | (d2 == s.day_first);
-    } else if constexpr (kExact) {
-      day = HoldsBoth(Load<Bytes>(p + c + 4), d2, s.day_first, s.day_second);
-    } else {
-      day = d2 == s.day_second;
-    }
-    masks.line_feeds |= Mask(line_feeds) << c;
-    masks.candidates |= Mask(line_feeds & month & day) << c;
+[[gnu::always_inline]] inline Bytes DateLanes(const char* p,
+                                              const Splats<Bytes>& s) {
+  // After a line feed at i: the kind letter at i + 1, the month at i + 2
+  // and i + 3, the day at i + 4 and i + 5.
+  const Bytes m2 = Load<Bytes>(p + 3);
+  const Bytes d2 = Load<Bytes>(p + 5);
+  Bytes month;
+  if constexpr (kMonthEither && kExact) {
+    month = ReadsAsDigit(Load<Bytes>(p + 2), m2, s.month_first, s);
+  } else if constexpr (kMonthEither) {
+    month = (Load<Bytes>(p + 2) == s.month_first) | (m2 == s.month_first);
+  } else if constexpr (kExact) {
+    month = HoldsBoth(Load<Bytes>(p + 2), m2, s.month_first, s.month_second);
+  } else {
+    month = m2 == s.month_second;
   }
-  return masks;
+  Bytes day;
+  if constexpr (kDayEither && kExact) {
+    day = ReadsAsDigit(Load<Bytes>(p + 4), d2, s.day_first, s);
+  } else if constexpr (kDayEither) {
+    day = (Load<Bytes>(p + 4) == s.day_first) | (d2 == s.day_first);
+  } else if constexpr (kExact) {
+    day = HoldsBoth(Load<Bytes>(p + 4), d2, s.day_first, s.day_second);
+  } else {
+    day = d2 == s.day_second;
+  }
+  return month & day;
+}
+
+// Whether the block at p holds a line feed, and whether one of them may
+// start a line of the date (the quick test): each an OR of the vectors'
+// lanes, put into one mask, so that a block costs no more than two
+// compare-and-mask steps beside the tests themselves.
+struct QuickMasks {
+  std::uint64_t line_feeds;  // non-zero: some byte of the block is one
+  std::uint64_t candidates;  // non-zero: some line after one may be
+};
+
+template <class Bytes, bool kMonthEither, bool kDayEither>
+[[gnu::always_inline]] inline QuickMasks QuickBlock(const char* p,
+                                                    const Splats<Bytes>& s) {
+  Bytes line_feeds{};
+  Bytes candidates{};
+#pragma GCC unroll 4
+  for (std::size_t c = 0; c < kBlock; c += sizeof(Bytes)) {
+    const Bytes here = Load<Bytes>(p + c) == s.line_feed;
+    line_feeds |= here;
+    candidates |=
+        here & DateLanes<Bytes, kMonthEither, kDayEither, false>(p + c, s);
+  }
+  return {Mask(line_feeds), Mask(candidates)};
+}
+
+// Bit i: byte i of the block is a line feed (and, with kDate, the line after
+// it reads as the date, by the exact test).
+template <class Bytes, bool kMonthEither, bool kDayEither, bool kDate>
+[[gnu::always_inline]] inline std::uint64_t ExactMask(const char* p,
+                                                      const Splats<Bytes>& s) {
+  std::uint64_t mask = 0;
+#pragma GCC unroll 4
+  for (std::size_t c = 0; c < kBlock; c += sizeof(Bytes)) {
+    Bytes lanes = Load<Bytes>(p + c) == s.line_feed;
+    if constexpr (kDate) {
+      lanes &= DateLanes<Bytes, kMonthEither, kDayEither, true>(p + c, s);
+    }
+    mask |= Mask(lanes) << c;
+  }
+  return mask;
+}
+
+// Where the line after the last line feed before the block at `end` (a
+// multiple of the block size) starts. Bit k of `line_feed_blocks` is set
+// when the block k + 1 blocks before `end` holds a line feed, or lies
+// before the data, which starts a line.
+template <class Bytes>
+[[gnu::always_inline]] inline std::size_t LineStartBefore(
+    const char* data, std::size_t end, std::uint64_t line_feed_blocks,
+    const Splats<Bytes>& s) {
+  std::size_t at = end;
+  if (line_feed_blocks != 0) {
+    const std::size_t back =
+        (static_cast<std::size_t>(__builtin_ctzll(line_feed_blocks)) + 1) *
+        kBlock;
+    if (back > end) {
+      return 0;
+    }
+    at = end - back + kBlock;
+  } else {
+    at = end - 63 * kBlock;  // none in the 63 blocks before, at least
+  }
+  while (at >= kBlock) {
+    at -= kBlock;
+    const std::uint64_t line_feeds =
+        ExactMask<Bytes, false, false, false>(data + at, s);
+    if (line_feeds != 0) {
+      return at + kBlock -
+             static_cast<std::size_t>(__builtin_clzll(line_feeds));
+    }
+  }
+  return 0;
 }
 
 // Hands out every line from the line start `from` on.
@@ -348,39 +412,44 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
   }
   sink(context, line);
   std::size_t handed_end = taken;  // after the last line handed out
-  std::size_t line_start = 0;      // of the line after the last line feed
   Splats<Bytes> s;
   FillSplats(sieve, s);
+  // Which of the last blocks held a line feed, the latest in bit 0; what
+  // lies before the data counts as one, as the data starts a line. A line
+  // that runs on past 511 characters holds at least seven whole blocks
+  // without one, so only a block with a line feed after seven without needs
+  // a closer look, and where the line after the last line feed starts is
+  // looked for only then.
+  constexpr unsigned kLongGapBlocks = (kMaxLineLength - (kBlock - 1)) / kBlock;
+  constexpr std::uint64_t kLongGapSeen =
+      (std::uint64_t{2} << kLongGapBlocks) - 1;
+  std::uint64_t line_feed_blocks = ~std::uint64_t{0};
   for (std::size_t b = 0; size >= kBlockReach && b <= size - kBlockReach;
        b += kBlock) {
     __builtin_prefetch(data + b + kPrefetchAhead);
-    BlockMasks masks =
-        ScanBlock<Bytes, kMonthEither, kDayEither, false>(data + b, s);
-    // A line that runs on past 511 characters can end in this block only
-    // when the last line feed lies that far back: rarely, so the common
-    // case takes no branch that depends on where the line feeds are.
-    if (b + kBlock - line_start > kMaxLineLength && masks.line_feeds != 0)
-        [[unlikely]] {
+    const QuickMasks quick =
+        QuickBlock<Bytes, kMonthEither, kDayEither>(data + b, s);
+    line_feed_blocks = line_feed_blocks << 1 | (quick.line_feeds != 0);
+    if ((line_feed_blocks & kLongGapSeen) == 1) [[unlikely]] {
+      const std::size_t from =
+          LineStartBefore<Bytes>(data, b, line_feed_blocks >> 1, s);
       const auto first =
-          b + static_cast<std::size_t>(__builtin_ctzll(masks.line_feeds));
-      if (first - line_start >= kMaxLineLength) {
+          b +
+          static_cast<std::size_t>(__builtin_ctzll(
+              ExactMask<Bytes, kMonthEither, kDayEither, false>(data + b, s)));
+      if (first - from >= kMaxLineLength) {
         // The line before this line feed is cut: every piece after the
         // first. No line feed lies before `first`, so the pieces are
         // known without looking for one.
-        handed_end = CutPieces(data, line_start, first, sink, context);
+        handed_end = CutPieces(data, from, first, sink, context);
       }
     }
-    const std::size_t last_start =
-        b + kBlock -
-        static_cast<std::size_t>(__builtin_clzll(masks.line_feeds | 1));
-    line_start = masks.line_feeds != 0 ? last_start : line_start;
-    if (masks.candidates == 0) [[likely]] {
+    if (quick.candidates == 0) [[likely]] {
       continue;
     }
-    masks.candidates =
-        ScanBlock<Bytes, kMonthEither, kDayEither, true>(data + b, s)
-            .candidates;
-    for (std::uint64_t c = masks.candidates; c != 0; c &= c - 1) {
+    for (std::uint64_t c =
+             ExactMask<Bytes, kMonthEither, kDayEither, true>(data + b, s);
+         c != 0; c &= c - 1) {
       const std::size_t start =
           b + static_cast<std::size_t>(__builtin_ctzll(c)) + 1;
       taken = CutLine(data + start, size - start, at_end, line);
@@ -391,9 +460,14 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
       handed_end = start + taken;
     }
   }
+  const std::size_t last_start = LineStartBefore<Bytes>(
+      data,
+      size >= kBlockReach ? (size - kBlockReach) / kBlock * kBlock + kBlock
+                          : 0,
+      line_feed_blocks, s);
   // Too near the end for a block: every line from the first one not decided.
   return EveryLine(data, size, at_end,
-                   handed_end > line_start ? handed_end : line_start, sink,
+                   handed_end > last_start ? handed_end : last_start, sink,
                    context);
 }
 
@@ -415,8 +489,8 @@ template <bool kMonthEither, bool kDayEither>
                                               std::size_t size, bool at_end,
                                               const LineSieve& sieve,
                                               LineSink sink, void* context) {
-  return SieveWith<Bytes32, kMonthEither, kDayEither>(data, size, at_end,
-                                                      sieve, sink, context);
+  return SieveWith<Bytes32, kMonthEither, kDayEither>(data, size, at_end, sieve,
+                                                      sink, context);
 }
 #else
 #define ORVO_SIEVE_AVX2 0
@@ -469,8 +543,7 @@ std::size_t LineSiever::Sieve(const char* data, std::size_t size, bool at_end) {
   if (sieve_.month.test == Test::kAny || sieve_.day.test == Test::kAny) {
     return EveryLine(data, size, at_end, 0, sink_, context_);
   }
-  return PickSieveFunction(sieve_)(data, size, at_end, sieve_, sink_,
-                                   context_);
+  return PickSieveFunction(sieve_)(data, size, at_end, sieve_, sink_, context_);
 }
 
 void LineSiever::Feed(std::span<const char> window, bool last) {

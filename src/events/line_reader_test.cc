@@ -355,9 +355,13 @@ std::string GenerateDatabase(std::mt19937& random) {
   const auto below = [&random](int n) {
     return std::uniform_int_distribution<int>(0, n - 1)(random);
   };
-  static const char* const kFields[] = {"07", "20", " 7",  "7 ",  "+7",  "\t7",
-                                        "-7", "17", "70",  "00",  "  ",  "12",
-                                        "31", "7x", "2\0", "\n7", "\r7", "0"};
+  // Among them, for the quick test of a lone digit: the digit before the
+  // characters next to the digits ('/' and ':'), before a digit and beside
+  // a byte from 0x80 on ("\200"), and after what is not a lead.
+  static const char* const kFields[] = {
+      "07", "20", " 7", "7 ", "+7",  "\t7", "-7",  "17", "70",    "00",
+      "  ", "12", "31", "7x", "2\0", "\n7", "\r7", "0",  "7/",    "7:",
+      "79", "/7", ":7", "01", " 1",  "1 ",  "11",  "1:", "\2001", "1\200"};
   static const char* const kEnds[] = {"\n",   "\n", "\n",     "\n",    "\n",
                                       "\r\n", "\r", "\r\r\n", "\r\r\r"};
   const auto field = [&] {
@@ -384,8 +388,8 @@ std::string GenerateDatabase(std::mt19937& random) {
     const int kind = below(40);
     if (kind == 0) {
       // Long: the next 511-character piece begins with a date of its own.
-      static const int kLengths[] = {509,  510,  511,  512,  1021,
-                                     1022, 1023, 1024, 1533, 3000};
+      static const int kLengths[] = {509,  510,  511,  512,  1021, 1022,
+                                     1023, 1024, 1533, 3000, 4100, 9000};
       const int length = kLengths[below(static_cast<int>(std::size(kLengths)))];
       while (static_cast<int>(line.size()) < length) {
         line += static_cast<int>(line.size()) % 511 == 0 ? head() : "y";
@@ -420,8 +424,8 @@ TEST(LineSieveTest, HandsOutWhatTheReferenceReadsAndMightMatch) {
   std::mt19937 random(19690720);
   const struct {
     std::int32_t month, day;
-  } kDates[] = {{7, 20}, {12, 31}, {7, 7}, {3, 5}, {-7, 20}, {0, 20}, {7, 0},
-                {1, 1},  {1, 11},  {11, 1}};
+  } kDates[] = {{7, 20}, {12, 31}, {7, 7},  {3, 5},  {-7, 20}, {0, 20},
+                {7, 0},  {1, 1},   {1, 11}, {11, 1}, {1, 7},   {7, 1}};
   const std::vector<std::vector<std::size_t>> kWindows = {
       {std::size_t{1} << 30}, {1}, {7, 600}, {517, 1024, 3}, {4096}, {1500}};
   for (int round = 0; round < 1500; ++round) {
