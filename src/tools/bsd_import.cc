@@ -332,16 +332,11 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
   // A star after a whole date marks it as one that moves from year to year;
   // a star in place of the month stands for every month ("15 *").
   bool moving = false;
+  // ("07/*", two tokens, is every day of July: a wildcard, below.)
   if (tokens.back().type == TokenType::kStar && tokens.size() >= 3 &&
       tokens[tokens.size() - 2].type != TokenType::kStar) {
-    // "07/*" would be every day of July, which orvo cannot say in a line.
-    const bool day_of_every_month = tokens.size() == 2 &&
-                                    tokens[0].type == TokenType::kNumber &&
-                                    date.find('/') == std::string_view::npos;
-    if (!day_of_every_month) {
-      moving = true;
-      tokens.pop_back();
-    }
+    moving = true;
+    tokens.pop_back();
   }
   std::size_t stars = 0;
   for (const Token& token : tokens) {

@@ -119,6 +119,10 @@ TEST(ParseBsdDate, DateForms) {
       {"1969/07/20", en, S, 0, 0, 0, 0, "one year only"},
       {"04/31", en, S, 0, 0, 0, 0, "invalid date"},
       {"13/01", en, S, 0, 0, 0, 0, "invalid date"},
+      // Month 00 is no month, not every month.
+      {"00/15", en, S, 0, 0, 0, 0, "invalid date"},
+      {"00", en, S, 0, 0, 0, 0, "invalid date"},
+      {"Jan 00", en, S, 0, 0, 0, 0, "invalid date"},
       {"NewMoon", en, S, 0, 0, 0, 0, "sun or moon rule"},
       {"(July) 20", en, S, 0, 0, 0, 0, "unrecognised date"},
   };
@@ -176,6 +180,13 @@ TEST(TakeTrailingYear, MovesOnlyAYearThatPlainlyDatesTheEntry) {
       {"Boeing 747 flies 1969", 0, nullptr},  // no comma, no era
       {"Switzerland's day (since 1291)", 0, nullptr},
       {"The pyramid is finished, 2560 BC", 0, nullptr},  // beyond -999
+      {"The last that fits, 999 BC", -999, "The last that fits"},
+      {"One too many, 1000 BC", 0, nullptr},
+      // A leading zero makes no year.
+      {"A number, 0969", 0, nullptr},
+      {"A number (0969)", 0, nullptr},
+      {"A number, 079 AD", 0, nullptr},
+      {"Viking 1 lands on Mars(1976)", 0, nullptr},  // glued to the word
       {"Landing,1969", 0, nullptr},
       {"Year zero, 0", 0, nullptr},
       {", 1969", 0, nullptr},  // nothing would be left
