@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 constexpr int kMaxIncludeDepth = 32;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+  return IsBlank(c) || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::string_view TrimFront(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) {
@@ -45,19 +48,18 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-// Removes comments from one line as the C preprocessor that calendar(1)
-// runs its files through does: "/*" opens a comment anywhere but inside a
-// quotation ('...' or "...", which ends at the end of the line at the
-// latest), and the comment may end on a later line. "//" is no comment to
-// it; only a line that starts with it is passed over, which calendar never
-// shows either.
-std::string StripComments(std::string_view line, bool& in_comment,
-                          bool& had_comment) {
+// Removes comments from one line as the traditional C preprocessor that
+// calendar(1) runs its files through does: "/*" opens a comment anywhere but
+// inside a quotation ('...' or "...", which ends at the end of the line at
+// the latest), the comment goes without a trace, and it may end on a later
+// line. "//" is no comment to it; a line that starts with it outside a
+// comment is passed over all the same (calendar shows one only when a date
+// and a tab follow the slashes, which no calendar file writes).
+std::string StripComments(std::string_view line, bool& in_comment) {
   std::string out;
   std::size_t i = 0;
   char quote = 0;
   if (!in_comment && TrimFront(line).substr(0, 2) == "//") {
-    had_comment = true;
     return out;
   }
   while (i < line.size()) {
@@ -79,7 +81,6 @@ std::string StripComments(std::string_view line, bool& in_comment,
       quote = c;
     } else if (line.compare(i, 2, "/*") == 0) {
       in_comment = true;
-      had_comment = true;
       i += 2;
       continue;
     }
@@ -194,7 +195,9 @@ bool BsdReader::ResolveInclude(const std::string& including,
   for (const fs::path& candidate : candidates) {
     std::error_code error;
     if (fs::exists(candidate, error) && !fs::is_directory(candidate, error)) {
-      found = candidate.string();
+      // A file called "-" beside the including file is that file, not
+      // standard input.
+      found = candidate == "-" ? std::string("./-") : candidate.string();
       return true;
     }
   }
@@ -234,16 +237,18 @@ void BsdReader::Include(const std::string& including, const ImportSource& where,
 // read again, which is what the #ifndef guards of calendar files achieve;
 // one that includes itself, directly or through others, is reported and
 // not followed. Both are known by the file's identity before it is read.
-bool BsdReader::ReadFile(const std::string& path, int depth, std::string& error,
-                         const ImportSource& included_at) {
+bool BsdReader::ReadFile(const std::string& given, int depth,
+                         std::string& error, const ImportSource& included_at) {
   InputFile input;
-  const bool standard_input = path == "-";
-  if (standard_input) {
+  if (given == "-") {
     input.OpenStandardInput();
-  } else {
-    if (!input.Open(path, error)) {
-      return false;
-    }
+  } else if (!input.Open(given, error)) {
+    return false;
+  }
+  // /dev/stdin and its like are standard input, under its name.
+  const bool standard_input = input.is_standard_input();
+  const std::string path = standard_input ? std::string("-") : given;
+  if (input.has_identity()) {
     const FileIdentity& id = input.identity();
     if (std::find(reading_.begin(), reading_.end(), id) != reading_.end()) {
       sink_.Problem(
@@ -259,45 +264,23 @@ bool BsdReader::ReadFile(const std::string& path, int depth, std::string& error,
   if (!input.ReadAll(bytes, error)) {
     return false;
   }
-  if (!standard_input) {
+  if (input.has_identity()) {
     reading_.push_back(input.identity());
   }
   const BsdLanguage own_language =
       standard_input ? nullptr : LanguageOfPath(path);
   BsdLanguage language = own_language;
   Pending pending;
-  bool in_comment = false;
-  ImportSource comment_where;
-  std::int32_t comment_lines = 0;
-  std::size_t begin = 0;
-  ImportSource where{path, 0};
-  while (begin < bytes.size()) {
-    std::size_t end = bytes.find('\n', begin);
-    if (end == std::string::npos) {
-      end = bytes.size();
-    }
-    std::string_view raw(bytes.data() + begin, end - begin);
-    begin = end + 1;
-    ++where.line;
-    if (!raw.empty() && raw.back() == '\r') {
-      raw.remove_suffix(1);
-    }
-    bool had_comment = false;
-    const bool was_in_comment = in_comment;
-    std::string code = StripComments(raw, in_comment, had_comment);
-    if (in_comment) {
-      if (!was_in_comment) {
-        comment_where = where;
-        comment_lines = 0;
-      }
-      ++comment_lines;
-    }
-    // What stood before a comment keeps no blanks at its end.
-    while (had_comment && !code.empty() && IsBlank(code.back())) {
+  // One line of code, comments gone; at: where it began.
+  const auto take_line = [&](std::string code, const ImportSource& at) {
+    // calendar shows no blanks at the end of a line; the tab after a date
+    // stays, so that a date with blanks only after it has an empty text.
+    const std::size_t keep = code.find('\t') + 1;  // 0 when there is none
+    while (code.size() > keep && IsSpace(code.back())) {
       code.pop_back();
     }
     if (Trim(code).empty()) {
-      continue;
+      return;
     }
     const std::string_view stripped = TrimFront(code);
     if (stripped.front() == '#') {
@@ -311,7 +294,7 @@ bool BsdReader::ReadFile(const std::string& path, int depth, std::string& error,
       }
       const std::string_view word = directive.substr(0, word_end);
       if (word == "include") {
-        Include(path, where, directive.substr(word_end), depth);
+        Include(path, at, directive.substr(word_end), depth);
       } else {
         static constexpr const char* kIgnored[] = {"define", "undef", "ifndef",
                                                    "ifdef",  "if",    "elif",
@@ -321,19 +304,19 @@ bool BsdReader::ReadFile(const std::string& path, int depth, std::string& error,
           known = known || word == ignored;
         }
         if (!known) {
-          Skip(where, "unknown directive", 1);
+          Skip(at, "unknown directive", 1);
         }
       }
-      continue;
+      return;
     }
     if (code[0] == '\t') {
       if (!pending.active) {
-        Skip(where, "continuation without an event", 1);
-        continue;
+        Skip(at, "continuation without an event", 1);
+        return;
       }
       ++pending.continuations;
       pending.parts.emplace_back(TrimFront(code));
-      continue;
+      return;
     }
     const std::size_t tab = code.find('\t');
     if (tab == std::string::npos) {
@@ -362,20 +345,64 @@ bool BsdReader::ReadFile(const std::string& path, int depth, std::string& error,
         } else if (key == "paskha" && !value.empty()) {
           aliases_.paskha.insert(FoldWord(value));
         }
-        continue;
+        return;
       }
-      Skip(where, "no tab after the date", 1);
-      continue;
+      Skip(at, "no tab after the date", 1);
+      return;
     }
     Finish(pending);
     pending.active = true;
-    pending.where = where;
+    pending.where = at;
     pending.continuations = 0;
     pending.date =
         ParseBsdDate(std::string_view{code}.substr(0, tab), language, aliases_);
     // Tabs and blanks before the text are alignment.
     pending.parts.assign(
         1, std::string(TrimFront(std::string_view{code}.substr(tab))));
+  };
+  bool in_comment = false;
+  ImportSource comment_where;
+  std::int32_t comment_lines = 0;
+  // What stood before a comment that is still open, and where its line
+  // began: the line the comment ends on goes on from there, so that
+  // "Text /* a note" and "goes on */ and the rest" are one line.
+  std::string carried;
+  ImportSource carried_where;
+  std::size_t begin = 0;
+  ImportSource where{path, 0};
+  while (begin < bytes.size()) {
+    std::size_t end = bytes.find('\n', begin);
+    if (end == std::string::npos) {
+      end = bytes.size();
+    }
+    std::string_view raw(bytes.data() + begin, end - begin);
+    begin = end + 1;
+    ++where.line;
+    if (!raw.empty() && raw.back() == '\r') {
+      raw.remove_suffix(1);
+    }
+    const bool was_in_comment = in_comment;
+    std::string code = StripComments(raw, in_comment);
+    if (!was_in_comment || Trim(carried).empty()) {
+      carried_where = where;  // the line's text begins here
+    }
+    if (was_in_comment) {
+      code.insert(0, carried);
+    }
+    if (in_comment) {
+      if (!was_in_comment) {
+        comment_where = where;
+        comment_lines = 0;
+      }
+      ++comment_lines;
+      carried = std::move(code);
+      continue;
+    }
+    take_line(std::move(code), carried_where);
+  }
+  if (in_comment) {
+    // What stood before a comment that never ends is still read.
+    take_line(std::move(carried), carried_where);
   }
   Finish(pending);
   if (in_comment) {
@@ -385,7 +412,7 @@ bool BsdReader::ReadFile(const std::string& path, int depth, std::string& error,
         ImportSkip{comment_where, "unterminated comment", comment_lines, true});
     left_comment_open_ = true;
   }
-  if (!standard_input) {
+  if (input.has_identity()) {
     reading_.pop_back();
   }
   return true;

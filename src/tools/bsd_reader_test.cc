@@ -65,6 +65,26 @@ TEST(BsdReader, LinesOfOneFile) {
        "// a line comment\nMar 14\tPi day /* closing */  \n",
        {"E 7/20 S 1969 [Apollo 11 lands on the Moon] @2 x1",
         "E 3/14 S 0 [Pi day] @4 x1"}},
+      // The line a comment ends on goes on the line it began on, the
+      // comment gone without a trace, as calendar shows it.
+      {"text after a comment over lines",
+       "07/12\tText /* a note\nthat goes on */ and the rest\n"
+       "07/13\tOne /* c */ two /* d\n*/\n"
+       "07/14\tA /* x */ /* y\nz */ B /* w\n*/\n"
+       "07/18\tY /* a\n\tcont */ more\n"
+       "07/19\tFirst\n/* a\n*/\tsecond\n",
+       {"E 7/12 S 0 [Text  and the rest] @1 x1", "E 7/13 S 0 [One  two] @3 x1",
+        "E 7/14 S 0 [A   B] @5 x1", "E 7/18 S 0 [Y  more] @8 x1",
+        "E 7/19 S 0 [First|second] @10 x2"}},
+      // Slashes that stand inside a comment are part of it.
+      {"// inside a comment over lines",
+       "/* open\n//*/07/16\tAfter slashes\n/*\n// x */ 07/17\tAfter too\n",
+       {"E 7/16 S 0 [After slashes] @2 x1", "E 7/17 S 0 [After too] @4 x1"}},
+      // calendar shows no blanks at the end of a line, comment or none.
+      {"blanks at the end of a line",
+       "07/15\tBlanks at the end  \t\v\n\tand here too \n07/16\tTab\t\n",
+       {"E 7/15 S 0 [Blanks at the end|and here too] @1 x2",
+        "E 7/16 S 0 [Tab] @3 x1"}},
       {"a comment marker inside quotes is text",
        "07/20\tHe said \"/* not a comment */\"\n",
        {"E 7/20 S 0 [He said \"/* not a comment */\"] @1 x1"}},
@@ -96,6 +116,11 @@ TEST(BsdReader, LinesOfOneFile) {
        "07/01\tbefore\n/* left open\nline\n",
        {"E 7/1 S 0 [before] @1 x1", "P comment  @2 x2",
         "K! unterminated comment x2 @2"}},
+      // What stood before it is still read.
+      {"a comment left open after a text",
+       "07/01\tbefore /* left open\nline\n",
+       {"E 7/1 S 0 [before] @1 x1", "P comment  @1 x2",
+        "K! unterminated comment x2 @1"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

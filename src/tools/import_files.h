@@ -22,6 +22,10 @@ struct FileIdentity {
   }
 };
 
+// The reason given for an input that is neither a regular file nor
+// standard input.
+inline constexpr const char kNotARegularFile[] = "is not a regular file";
+
 // An input opened for reading; its identity is known before a byte is read.
 class InputFile {
  public:
@@ -30,11 +34,17 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 
-  // False with the system's reason when the file cannot be opened or is a
-  // folder.
+  // Opens a regular file without waiting on it. A path that leads to the
+  // file standard input is (/dev/stdin, /dev/fd/0) gives standard input
+  // itself, pipe or not, so that it is read once. False with the reason when
+  // the file cannot be opened, is a folder, or is anything else that is not
+  // a regular file (a FIFO, a device): kNotARegularFile.
   bool Open(const std::string& path, std::string& error);
   // Standard input, whatever it is (a pipe, a file, a terminal).
   void OpenStandardInput();
+  bool is_standard_input() const { return !owned_; }
+  // Standard input has an identity only where the system tells one.
+  bool has_identity() const { return has_identity_; }
   const FileIdentity& identity() const { return identity_; }
   // Reads to the end; false with the reason on a read error.
   bool ReadAll(std::string& bytes, std::string& error);
@@ -42,6 +52,7 @@ class InputFile {
  private:
   int descriptor_ = -1;
   bool owned_ = false;
+  bool has_identity_ = false;
   FileIdentity identity_;
 };
 

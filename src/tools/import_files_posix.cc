@@ -44,24 +44,51 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::Open(const std::string& path, std::string& error) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat standard {};
+  const bool standard_known = ::fstat(STDIN_FILENO, &standard) == 0;
+  const auto is_standard = [&](const struct stat& status) {
+    return standard_known && status.st_dev == standard.st_dev &&
+           status.st_ino == standard.st_ino;
+  };
+  // Judged by name first, so that no device and no FIFO is ever opened.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    error = Reason(errno);
+    return false;
+  }
+  if (is_standard(status)) {
+    OpenStandardInput();
+    return true;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    error = Reason(EISDIR);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = kNotARegularFile;
+    return false;
+  }
+  // O_NONBLOCK: should a FIFO take the file's place meanwhile, the open
+  // does not wait for a writer; the type is judged again on what opened.
+  const int descriptor =
+      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
     error = Reason(errno);
     return false;
   }
-  struct stat status {};
   if (::fstat(descriptor, &status) != 0) {
     error = Reason(errno);
     ::close(descriptor);
     return false;
   }
-  if (S_ISDIR(status.st_mode)) {
-    error = Reason(EISDIR);
+  if (!S_ISREG(status.st_mode)) {
+    error = S_ISDIR(status.st_mode) ? Reason(EISDIR) : kNotARegularFile;
     ::close(descriptor);
     return false;
   }
   descriptor_ = descriptor;
   owned_ = true;
+  has_identity_ = true;
   identity_.device = static_cast<std::uint64_t>(status.st_dev);
   identity_.inode = static_cast<std::uint64_t>(status.st_ino);
   return true;
@@ -70,6 +97,12 @@ bool InputFile::Open(const std::string& path, std::string& error) {
 void InputFile::OpenStandardInput() {
   descriptor_ = STDIN_FILENO;
   owned_ = false;
+  struct stat status {};
+  has_identity_ = ::fstat(STDIN_FILENO, &status) == 0;
+  if (has_identity_) {
+    identity_.device = static_cast<std::uint64_t>(status.st_dev);
+    identity_.inode = static_cast<std::uint64_t>(status.st_ino);
+  }
 }
 
 bool InputFile::ReadAll(std::string& bytes, std::string& error) {

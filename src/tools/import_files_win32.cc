@@ -53,12 +53,22 @@ bool InputFile::Open(const std::string& path, std::string& error) {
     error = SystemReason(GetLastError());
     return false;
   }
+  // A device name (AUX, COM1, CON, NUL, in any folder and with any
+  // extension) or a pipe opens as well; reading a serial port would never
+  // end. Only a file on a disk is read. The type is judged on the open
+  // handle, before a byte is read.
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(handle, &info)) {
-    identity_.device = info.dwVolumeSerialNumber;
-    identity_.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
-                      info.nFileIndexLow;
+  if (GetFileType(handle) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(handle);
+    error = kNotARegularFile;
+    return false;
   }
+  identity_.device = info.dwVolumeSerialNumber;
+  identity_.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                    info.nFileIndexLow;
+  has_identity_ = true;
   descriptor_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
                                 _O_RDONLY | _O_BINARY);
   if (descriptor_ < 0) {
@@ -74,6 +84,7 @@ void InputFile::OpenStandardInput() {
   descriptor_ = _fileno(stdin);
   _setmode(descriptor_, _O_BINARY);
   owned_ = false;
+  has_identity_ = false;
 }
 
 bool InputFile::ReadAll(std::string& bytes, std::string& error) {

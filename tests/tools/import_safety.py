@@ -15,7 +15,9 @@ and the files it leaves.
   - a comment left open is a counted skip and status 1;
   - includes: every spelling of the directive, a cycle reported and not
     followed, a file reached under two names read once, <de_DE/x> found in
-    the calendar root above a locale folder, and - for standard input.
+    the calendar root above a locale folder, and - for standard input;
+  - a FIFO or a device, named or included, refused at once; standard input
+    under each of its names read once.
 
 Usage: import_safety.py --import BIN
 """
@@ -31,7 +33,8 @@ IMPORTER = None
 FAILURES = []
 
 
-def run(args, cwd, stdin=None, limits=None, stdout=subprocess.PIPE, env=None):
+def run(args, cwd, stdin=None, limits=None, stdout=subprocess.PIPE, env=None,
+        timeout=None):
     def preexec():
         for which, value in (limits or {}).items():
             resource.setrlimit(which, (value, value))
@@ -41,9 +44,17 @@ def run(args, cwd, stdin=None, limits=None, stdout=subprocess.PIPE, env=None):
         if key in os.environ:
             environment[key] = os.environ[key]
     environment.update(env or {})
-    return subprocess.run([IMPORTER] + args, cwd=cwd, input=stdin,
-                          stdout=stdout, stderr=subprocess.PIPE,
-                          env=environment, preexec_fn=preexec)
+    if hasattr(stdin, "fileno"):
+        given = {"stdin": stdin}
+    else:
+        given = {"input": stdin}
+    try:
+        return subprocess.run([IMPORTER] + args, cwd=cwd, **given,
+                              stdout=stdout, stderr=subprocess.PIPE,
+                              env=environment, preexec_fn=preexec,
+                              timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return subprocess.CompletedProcess(args, "timeout", b"", b"timed out")
 
 
 def check(name, condition, detail=""):
@@ -248,6 +259,39 @@ def case_includes(tmp):
     r = run(["-"], tmp, stdin=b'#include "a.txt"\n07/05\tfrom the pipe\n')
     check("standard input", r.returncode == 0 and b"from the pipe" in r.stdout
           and b"from a" in r.stdout, r.stderr.decode())
+
+
+def case_inputs_opened_as_orvo_opens_them(tmp):
+    # A FIFO, named or included, and a device are refused at once, never
+    # read; a FIFO without a writer would otherwise block the run for good.
+    os.mkfifo(os.path.join(tmp, "fifo"))
+    r = run(["fifo"], tmp, stdin=b"", timeout=20)
+    check("FIFO named", r.returncode == 1 and
+          b"cannot read fifo: is not a regular file" in r.stderr,
+          f"{r.returncode}: {r.stderr.decode()}")
+    write(os.path.join(tmp, "main.txt"), "#include \"fifo\"\n"
+          "#include </dev/zero>\n07/01\tfrom main\n")
+    r = run(["main.txt"], tmp, stdin=b"", timeout=20,
+            limits={resource.RLIMIT_AS: 1 << 40} if sanitized()
+            else {resource.RLIMIT_AS: 512 * 1024 * 1024})
+    check("FIFO and device included", r.returncode == 1 and
+          b"main.txt:1: cannot read fifo: is not a regular file" in r.stderr
+          and b"main.txt:2: cannot read /dev/zero: is not a regular file"
+          in r.stderr and b"nothing written" in r.stderr,
+          f"{r.returncode}: {r.stderr.decode()}")
+    # Standard input under any of its names is read once, pipe or file.
+    write(os.path.join(tmp, "stdin.txt"),
+          "07/02\tfrom standard input\n#include </dev/stdin>\n")
+    with open(os.path.join(tmp, "stdin.txt"), "rb") as given:
+        r = run(["-"], tmp, stdin=given, timeout=20)
+    check("standard input including itself", r.returncode == 0 and
+          r.stdout.count(b"from standard input") == 1,
+          f"{r.returncode}: {r.stdout.decode()} {r.stderr.decode()}")
+    for names in (["/dev/stdin"], ["-", "/dev/fd/0"], ["/dev/fd/0", "-"]):
+        r = run(names, tmp, stdin=b"07/03\tfrom the pipe\n", timeout=20)
+        check(f"standard input as {names}", r.returncode == 0 and
+              r.stdout.count(b"from the pipe") == 1,
+              f"{r.returncode}: {r.stdout.decode()} {r.stderr.decode()}")
 
 
 def main():
