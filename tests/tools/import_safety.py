@@ -272,7 +272,7 @@ def case_inputs_opened_as_orvo_opens_them(tmp):
     write(os.path.join(tmp, "main.txt"), "#include \"fifo\"\n"
           "#include </dev/zero>\n07/01\tfrom main\n")
     r = run(["main.txt"], tmp, stdin=b"", timeout=20,
-            limits={resource.RLIMIT_AS: 1 << 40} if sanitized()
+            limits=None if sanitized()
             else {resource.RLIMIT_AS: 512 * 1024 * 1024})
     check("FIFO and device included", r.returncode == 1 and
           b"main.txt:1: cannot read fifo: is not a regular file" in r.stderr
