@@ -66,7 +66,7 @@ class BsdReader {
  private:
   struct Pending;
 
-  bool ReadFile(const std::string& path, int depth, std::string& error,
+  bool ReadFile(const std::string& given, int depth, std::string& error,
                 const ImportSource& included_at);
   void Include(const std::string& including, const ImportSource& where,
                std::string_view rest, int depth);
