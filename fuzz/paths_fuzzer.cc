@@ -65,10 +65,11 @@ void CheckPath(std::string_view path, PathStyle style) {
   Check(parts.drive.empty() || (style.has_drives && parts.drive.size() == 2 &&
                                 parts.drive[1] == ':'),
         "drive");
-  Check(parts.directory.empty() || parts.directory.back() == sep,
+  const std::string separators = {sep, style.other_separator};
+  Check(parts.directory.empty() || style.IsSeparator(parts.directory.back()),
         "directory ends in a separator");
-  Check(parts.base_name.find(sep) == std::string::npos &&
-            parts.extension.find(sep) == std::string::npos,
+  Check(parts.base_name.find_first_of(separators) == std::string::npos &&
+            parts.extension.find_first_of(separators) == std::string::npos,
         "separator in the last part");
   Check(parts.extension.empty() ||
             (parts.extension[0] == '.' &&
@@ -79,8 +80,9 @@ void CheckPath(std::string_view path, PathStyle style) {
 
   const std::string_view rest =
       path.substr(parts.drive.size());  // after the drive
-  const bool dot_run = rest.find(sep) == std::string_view::npos &&
-                       !rest.empty() && rest[0] == '.';
+  const bool dot_run =
+      rest.find_first_of(separators) == std::string_view::npos &&
+      !rest.empty() && rest[0] == '.';
   if (dot_run) {
     const std::size_t dots = rest.find_first_not_of('.');
     Check(parts.directory == std::string(rest.substr(0, dots)) + sep &&

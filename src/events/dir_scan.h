@@ -11,15 +11,21 @@
 
 namespace orvo {
 
-// How a path is written: the character between directories, and whether a
-// path may begin with a drive ("C:").
+// How a path is written: the character put between directories, whether a
+// path may begin with a drive ("C:"), and the other character, if any, that
+// separates directories as well: Windows takes '/' wherever it takes '\\'.
 struct PathStyle {
   char separator;
   bool has_drives;
+  char other_separator;  // the separator again where there is no other
+
+  constexpr bool IsSeparator(char c) const {
+    return c == separator || c == other_separator;
+  }
 };
 
-inline constexpr PathStyle kWindowsPathStyle{'\\', true};
-inline constexpr PathStyle kPosixPathStyle{'/', false};
+inline constexpr PathStyle kWindowsPathStyle{'\\', true, '/'};
+inline constexpr PathStyle kPosixPathStyle{'/', false, '/'};
 
 #if defined(_WIN32)
 inline constexpr PathStyle kHostPathStyle = kWindowsPathStyle;

@@ -48,7 +48,9 @@ PathParts SplitPath(std::string_view path, PathStyle style) {
     parts.drive = std::string(path.substr(0, 2));
     path.remove_prefix(2);
   }
-  const std::size_t last_separator = path.rfind(style.separator);
+  const char separators[] = {style.separator, style.other_separator};
+  const std::size_t last_separator =
+      path.find_last_of(std::string_view(separators, 2));
   if (last_separator == std::string_view::npos && !path.empty() &&
       path[0] == '.') {
     // "." and ".." name directories, not files with an empty base name.
@@ -75,7 +77,7 @@ std::string BuildPath(std::string_view drive, std::string_view directory,
                       PathStyle style) {
   std::string path(drive);
   path += directory;
-  if (!path.empty() && path.back() != style.separator &&
+  if (!path.empty() && !style.IsSeparator(path.back()) &&
       !(style.has_drives && path.back() == ':')) {
     path += style.separator;
   }

@@ -42,7 +42,14 @@ TEST(SplitPathTest, WindowsNotation) {
       {"dir\\.ALL", {"", "dir\\", "", ".ALL"}},
       {"d.x\\name", {"", "d.x\\", "name", ""}},  // a dot in a directory
       {"name.", {"", "", "name", "."}},
-      {"/a/b", {"", "", "/a/b", ""}},  // '/' is no separator here
+      // '/' separates as '\\' does, alone or mixed with it.
+      {"/a/b", {"", "/a/", "b", ""}},
+      {"Z:/w/lib/*.ALL", {"Z:", "/w/lib/", "*", ".ALL"}},
+      {"Z:/w/lib/", {"Z:", "/w/lib/", "", ""}},
+      {"Z:\\w/lib\\x.own", {"Z:", "\\w/lib\\", "x", ".own"}},
+      {"Z:\\w\\lib/x", {"Z:", "\\w\\lib/", "x", ""}},
+      {"./x.ALL", {"", "./", "x", ".ALL"}},
+      {"../", {"", "../", "", ""}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -90,6 +97,8 @@ TEST(BuildPathTest, JoinsTheParts) {
       {kWindowsPathStyle, {"", "DAYS", "a", "ALL"}, "DAYS\\a.ALL"},
       {kWindowsPathStyle, {"", "", "a", ""}, "a"},
       {kWindowsPathStyle, {"", "dir\\", "", ".ALL"}, "dir\\"},  // no base
+      {kWindowsPathStyle, {"Z:", "/w/lib/", "a", ".ALL"}, "Z:/w/lib/a.ALL"},
+      {kWindowsPathStyle, {"", "/w", "a", ".ALL"}, "/w\\a.ALL"},
       {kPosixPathStyle, {"", "/days", "a", ".ALL"}, "/days/a.ALL"},
       {kPosixPathStyle, {"", "/", "a", "b"}, "/a.b"},
       {kPosixPathStyle, {"", "x:", "a", ".b"}, "x:/a.b"},  // colon is plain
@@ -122,6 +131,11 @@ TEST(SearchPatternTest, OptionValuesAndTheirPatterns) {
       // A base name that is missing or begins with a dot becomes '*'.
       {"D\\.ALL", "D\\*.ALL", "d/.ALL", "d/*.ALL"},
       {"D\\..ALL", "D\\*.ALL", "d/..ALL", "d/*.ALL"},
+      // Windows takes '/' for '\\'; the directory stays as written.
+      {"Z:/w/lib/*.ALL", "Z:/w/lib/*.ALL", "/w/lib/*.ALL", "/w/lib/*.ALL"},
+      {"Z:/w/lib/", "Z:/w/lib/*.*", "/w/lib/", "/w/lib/*.*"},
+      {"Z:/w/lib", "Z:/w/lib.*", "/w/lib", "/w/lib.*"},
+      {"./", "./*.*", "./", "./*.*"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.windows_value);

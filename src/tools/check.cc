@@ -605,7 +605,7 @@ std::int32_t FileMonth(std::string_view name) {
 
 std::string LastPart(const std::string& path) {
   // "Q:NAME" is NAME in the current folder of drive Q.
-  const char* separators = kHostPathStyle.has_drives ? "\\:" : "/";
+  const char* separators = kHostPathStyle.has_drives ? "\\/:" : "/";
   const std::size_t cut = path.find_last_of(separators);
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
@@ -895,8 +895,8 @@ void CheckPath(const std::string& path, CheckReport& report) {
     CheckHostPath(path, report);
     return;
   }
-  // Windows takes '/' for '\', which orvo's own path rules do not know: the
-  // path is reported and listed in the notation orvo reads.
+  // Windows takes '/' for '\', and so does orvo there: the path is reported
+  // and listed in one notation, whichever the user typed.
   std::string windows_path = path;
   std::replace(windows_path.begin(), windows_path.end(), '/',
                kHostPathStyle.separator);
