@@ -10,6 +10,17 @@ namespace {
 
 constexpr bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
 
+// A byte taken alone: one column, or its escape's where shown. TAB and LF of
+// a text are shown as they are.
+TextChar MeasureByte(const char* p, bool shown) {
+  const auto first = static_cast<unsigned char>(p[0]);
+  if (!shown || first == '\t' || first == '\n') {
+    return {1, 1};
+  }
+  const std::size_t escape = EscapeColumns(p, 1);
+  return {1, escape != 0 ? escape : 1};
+}
+
 }  // namespace
 
 Utf8Char DecodeUtf8(const char* p, std::size_t n) {
@@ -62,15 +73,23 @@ Utf8Char DecodeUtf8(const char* p, std::size_t n) {
   return result;
 }
 
+TextChar MeasureByteColumnsChar(const char* p, std::size_t n, bool shown) {
+  if (static_cast<unsigned char>(p[0]) < 0x80u) {
+    return MeasureByte(p, shown);
+  }
+  // The bytes 0x80..0xFF are characters of the code page and go out as
+  // they are; only a whole sequence is taken together.
+  const Utf8Char c = DecodeUtf8(p, n);
+  return c.fault == Utf8Fault::kNone ? TextChar{c.length, c.length}
+                                     : TextChar{1, 1};
+}
+
 TextChar MeasureTextChar(const char* p, std::size_t n, bool shown) {
-  const auto first = static_cast<unsigned char>(p[0]);
-  if (first < 0x80u || TextColumnsAreBytes()) {
-    // TAB and LF of a text are shown as they are.
-    if (!shown || first == '\t' || first == '\n') {
-      return {1, 1};
-    }
-    const std::size_t escape = EscapeColumns(p, 1);
-    return {1, escape != 0 ? escape : 1};
+  if (TextColumnsAreBytes()) {
+    return MeasureByteColumnsChar(p, n, shown);
+  }
+  if (static_cast<unsigned char>(p[0]) < 0x80u) {
+    return MeasureByte(p, shown);
   }
   const Utf8Char c = DecodeUtf8(p, n);
   if (c.fault != Utf8Fault::kNone) {

@@ -45,9 +45,17 @@ struct TextChar {
 // (0 for a combining mark, 2 for a wide East Asian character, else 1; a
 // C1 control 1); any other byte is a character of one column. Where
 // `shown` is true, a control character takes the columns of its visible
-// escape (see visible.h). On Windows every byte is a character of one
-// column (its escape's columns where shown).
+// escape (see visible.h). On Windows every byte counts one column, as
+// MeasureByteColumnsChar measures.
 TextChar MeasureTextChar(const char* p, std::size_t n, bool shown);
+
+// The character at p where every byte fills one column, as on a console that
+// shows the bytes of its code page: a well-formed UTF-8 sequence is still
+// one character, of as many columns as it has bytes, so that no line is cut
+// inside it; any other byte is a character of one column (an ASCII control
+// its escape's columns where `shown`; the bytes 0x80..0xFF are never
+// escaped).
+TextChar MeasureByteColumnsChar(const char* p, std::size_t n, bool shown);
 
 // The display width of one code point, as MeasureTextChar counts it for a
 // valid sequence.

@@ -102,5 +102,38 @@ TEST(MeasureTextChar, CountsDisplayColumns) {
   }
 }
 
+TEST(MeasureByteColumnsChar, KeepsWellFormedSequencesWhole) {
+  // One column a byte, as the Windows console counts them; only a
+  // well-formed sequence is taken whole, so that a cut never splits it.
+  const ColumnsCase cases[] = {
+      {"a", 1, 1, 1},
+      {"\t", 1, 1, 1},
+      {"\x1B", 1, 1, 2},              // ^[
+      {"\x7F", 1, 1, 2},              // ^?
+      {"\xC3\xA9", 2, 2, 2},          // é
+      {"\xE4\xB8\xAD", 3, 3, 3},      // 中
+      {"\xF0\x9F\x98\x80", 4, 4, 4},  // emoji
+      {"\xC2\x9B", 2, 2, 2},          // U+009B: bytes of the code page
+      {"\x9B", 1, 1, 1},              // so is a raw 0x9B
+      {"\xE9", 1, 1, 1},              // Latin-1 é
+      {"\xE4\xB8", 1, 1, 1},          // cut short: byte by byte
+      {"\xE4\xB8x", 1, 1, 1},
+      {"\xC0\xAF", 1, 1, 1},          // overlong
+      {"\xED\xA0\x80", 1, 1, 1},      // surrogate
+      {"\xF4\x90\x80\x80", 1, 1, 1},  // beyond U+10FFFF
+  };
+  for (const ColumnsCase& c : cases) {
+    const std::string bytes(c.bytes);
+    const TextChar plain =
+        MeasureByteColumnsChar(bytes.data(), bytes.size(), false);
+    const TextChar shown =
+        MeasureByteColumnsChar(bytes.data(), bytes.size(), true);
+    EXPECT_EQ(plain.bytes, c.bytes_taken) << bytes;
+    EXPECT_EQ(plain.columns, c.columns) << bytes;
+    EXPECT_EQ(shown.bytes, c.bytes_taken) << bytes;
+    EXPECT_EQ(shown.columns, c.shown_columns) << bytes;
+  }
+}
+
 }  // namespace
 }  // namespace orvo
