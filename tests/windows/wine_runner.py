@@ -15,6 +15,8 @@ Three sets of cases run:
                   ("DAYS"), or "-" for a folder outside every mapped drive;
                   the root of Q: when absent
         env       optional: NAME=VALUE lines; a bare NAME removes the variable
+        faketime  optional: a UTC time "YYYY-MM-DD HH:MM:SS" the clock is set
+                  to (by Debian's faketime, which Wine's own clock follows)
         stdin     optional: the bytes the program reads on standard input
                   (none when absent)
         creates   optional: a folder of the drive that the run writes
@@ -42,6 +44,7 @@ standard error are dropped, but only the known ones below.
 """
 
 import argparse
+import calendar
 import difflib
 import os
 import re
@@ -49,6 +52,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -133,6 +137,13 @@ class Wine:
         self.server = subprocess.Popen(
             [shutil.which("wineserver") or "wineserver", "-f", "-p"],
             env=self.env, stdin=subprocess.DEVNULL)
+        # The first program starts Wine's services, which then serve every
+        # later one: they must run on the real clock, not on the one a
+        # case's faketime sets.
+        with tempfile.TemporaryFile() as log:
+            subprocess.run([self.wine, "cmd", "/c", "exit"], env=self.env,
+                           stdin=subprocess.DEVNULL, stdout=log,
+                           stderr=subprocess.STDOUT, timeout=300)
 
     def map_drive(self, letter, target):
         link = os.path.join(self.prefix, "dosdevices", letter)
@@ -154,9 +165,16 @@ class Wine:
             self.server = None
 
 
-def run_program(wine, program, args, cwd, env_data, stdin_data=None):
+def run_program(wine, program, args, cwd, env_data, stdin_data=None,
+                fake_time=None):
     env = dict(wine.env, TZ="UTC", LC_ALL="C")
     apply_env(env, env_data)
+    command = [wine.wine, program] + args
+    if fake_time is not None:
+        target = calendar.timegm(time.strptime(fake_time.decode().strip(),
+                                               "%Y-%m-%d %H:%M:%S"))
+        command = ["faketime", "-f", "%+ds" % (target - int(time.time()))] + \
+            command
     # Files, not pipes: Wine's service processes inherit the handles and keep
     # a pipe open long after orvo.exe has ended.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
@@ -166,7 +184,7 @@ def run_program(wine, program, args, cwd, env_data, stdin_data=None):
             given.write(stdin_data)
             given.seek(0)
             stdin = given
-        result = subprocess.run([wine.wine, program] + args, cwd=cwd, env=env,
+        result = subprocess.run(command, cwd=cwd, env=env,
                                 stdin=stdin, stdout=out,
                                 stderr=err, timeout=120)
         out.seek(0)
@@ -282,7 +300,8 @@ def run_windows_case(wine, programs, case_dir, drive, outside, update,
         stdout, stderr, status = run_program(
             wine, programs[program], args, cwd,
             read(os.path.join(case_dir, "env"), b""),
-            read(os.path.join(case_dir, "stdin")))
+            read(os.path.join(case_dir, "stdin")),
+            read(os.path.join(case_dir, "faketime")))
         if created is not None:
             problems += compare_tree(name, os.path.join(case_dir, "created"),
                                      created, update)
