@@ -7,7 +7,9 @@ exactly the files listed in zip_contents. Of those:
                installed beside them;
   *.txt        text with CR LF line ends and no bare LF, no overstrike
                backspaces and no roff requests left, doc\\NAME.S.txt the
-               manual page NAME(S) rendered (its first line names it);
+               manual page NAME(S) rendered (its first line names it), in
+               the Windows variant: the texts of WINDOWS_WORDING below are
+               in it, and the POSIX ones are not;
   library\\*   the database files of examples/library, byte for byte.
 """
 
@@ -21,6 +23,29 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
+
+# Of each manual page: texts its Windows variant holds, and texts of the
+# POSIX one it must not hold (blanks and line ends count as one blank).
+WINDOWS_WORDING = {
+    "doc/orvo.1.txt": (
+        [b"[-LIB=dir\\]", b"-LIB=dir\\ Search the library directory dir\\ now",
+         b"-LIB=C:\\DAYS\\ all database files in C:\\DAYS",
+         b"/ separates its folders as \\ does",
+         b"the path separator is \\, for which / may stand",
+         b"the time zone set in Windows is used",
+         b"-LIB=C:\\orvo\\library\\"],
+        [b"-LIB=dir/", b"no drive letters", b"tzset(3);", b"-LIB=/srv/days",
+         b"installed with orvo"]),
+    "doc/orvo-db.5.txt": (
+        [b"library\\ The sample library, in the folder of the zip",
+         b"-LIB=days\\"],
+        [b"/usr/share/orvo", b"-LIB=days/"]),
+    "doc/orvo-check.1.txt": (
+        [b"C:\\orvo\\orvo-check.exe C:\\DAYS\\"], [b"~/days/"]),
+    "doc/orvo-import.1.txt": (
+        [b"C:\\orvo\\orvo-import.exe -o C:\\DAYS\\"], [b"~/days/"]),
+}
+
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 
 
@@ -89,6 +114,14 @@ def check_text(path, name):
         title = f"{page.group(1).upper()}({page.group(2)})".encode()
         if not data.split(b"\r\n", 1)[0].startswith(title):
             problems.append(f"does not begin with the page title {title.decode()}")
+        present, absent = WINDOWS_WORDING.get(name, ([], []))
+        flowing = re.sub(rb"\s+", b" ", data)
+        for text in present:
+            if text not in flowing:
+                problems.append(f"does not say \"{text.decode()}\"")
+        for text in absent:
+            if text in flowing:
+                problems.append(f"says \"{text.decode()}\", as on POSIX")
     return problems
 
 
