@@ -328,8 +328,39 @@ void MergeSortRecords(EventRecord* records, std::size_t n, EventRecord* scratch,
   MergeRuns(records, half, n - half, scratch, room);
 }
 
+// A line feed and `indent` blanks (0 to kLineColumns), and "In %4i " below,
+// written out as they stand: printf would parse its format for every line
+// of a busy day's report, at several times the cost of the writing.
 void PrintIndentedLineBreak(std::int32_t indent) {
-  std::printf("\n%*s", indent, "");
+  static constexpr char kBreak[] =
+      "\n                                        "
+      "                                        ";
+  static_assert(sizeof kBreak - 2 >= kLineColumns);
+  std::fwrite(kBreak, 1, 1 + static_cast<std::size_t>(indent), stdout);
+}
+
+// "In %4i ": the year right-aligned in four columns, a '-' before it when
+// it is negative.
+void PrintYearPrefix(std::int32_t year) {
+  char text[20];
+  char* const end = text + sizeof text;
+  char* p = end;
+  *--p = ' ';
+  std::uint32_t magnitude = year < 0 ? 0U - static_cast<std::uint32_t>(year)
+                                     : static_cast<std::uint32_t>(year);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (year < 0) {
+    *--p = '-';
+  }
+  while (end - p < 5) {
+    *--p = ' ';
+  }
+  p -= 3;
+  std::memcpy(p, "In ", 3);
+  std::fwrite(p, 1, static_cast<std::size_t>(end - p), stdout);
 }
 
 }  // namespace
@@ -452,7 +483,7 @@ void PrintEventGroup(std::int32_t kind) {
         heading_printed = true;
       }
       if (record.year != 0) {
-        std::printf("In %4i ", record.year);
+        PrintYearPrefix(record.year);
         PrintWrapped(record.text, kDatedIndent);
       } else {
         PrintWrapped(record.text, kUndatedIndent);

@@ -372,6 +372,11 @@ TEST_F(ReportTest, YearPrefix) {
   } kCases[] = {
       {1969, "In 1969 x \n"}, {5, "In    5 x \n"},    {1, "In    1 x \n"},
       {-44, "In  -44 x \n"},  {-999, "In -999 x \n"}, {0, "x \n"},
+      // Past four columns the prefix grows, as printf's %4i does.
+      {-1000, "In -1000 x \n"},
+      {12345, "In 12345 x \n"},
+      {INT32_MAX, "In 2147483647 x \n"},
+      {INT32_MIN, "In -2147483648 x \n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.year);
