@@ -139,20 +139,30 @@ def warm(paths):
                 pass
 
 
-def rounds_for(size, quick, rounds):
-    """Rounds of a scan row: ROUNDS (40 by default) a date, fewer on the
-    libraries of a gigabyte, so that a whole run stays within minutes."""
-    if quick:
-        return 6
-    return max(10, min(rounds, int(40 * 3e8 / max(size, 1))))
+def rounds_for(quick, rounds):
+    """Rounds of a scan row on each date: ROUNDS (40 by default), or a few
+    with --quick."""
+    return 6 if quick else rounds
+
+
+MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP",
+          "OCT", "NOV", "DEC"]
+
+
+def files_read(directory, date):
+    """The files of directory that orvo reads on date (DDMMYYYY): extensions
+    .ALL, .OWN and the month's three letters, in any case."""
+    wanted = {".ALL", ".OWN", "." + MONTHS[int(date[2:4]) - 1]}
+    return [p for p in files_of(directory)
+            if not os.path.basename(p).startswith(".") and
+            os.path.splitext(p)[1].upper() in wanted]
 
 
 def scan_rows(shape, directory, dates, rounds):
-    """orvo on each date against cat of the same files, by turns."""
-    paths = files_of(directory)
-    warm(paths)
-    cat = ["cat"] + paths
+    """orvo on each date against cat of the files it reads, by turns."""
+    warm(files_of(directory))
     for date in dates:
+        cat = ["cat"] + files_read(directory, date)
         turns = Turns([ORVO, f"-F{date}", f"-LIB={directory}/"], cat, rounds)
         cells[(shape, date)] = turns.median()
         record(turns.verdict(SCAN_TARGET), f"scan {shape} -F{date[:4]}",
@@ -233,8 +243,19 @@ def real_libraries():
         shutil.rmtree(out, ignore_errors=True)
         inputs = sorted(os.path.join(d, f) for d, _, fs in os.walk(collection)
                         for f in fs)
-        make([IMPORT, "-o", out] + inputs)
-        libraries["BSD collection imported"] = [out]
+        # With year folders where the importer writes them: the dates that
+        # move go into DIR/YYYY/, read through a second -LIB=.
+        usage = subprocess.run([IMPORT, "--help"], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT).stdout
+        year = DATES[0][4:]
+        years = ["--years", f"{year}-{year}"] if b"--years" in usage else []
+        make([IMPORT, "-o", out] + years + inputs)
+        folders = [out]
+        if years and os.path.isdir(os.path.join(out, year)):
+            folders.append(os.path.join(out, year))
+        libraries["BSD collection imported"] = folders
+        say(f"  BSD collection: {len(inputs)} files imported into "
+            + " and ".join(folders))
     else:
         say("  (no /usr/share/calendar: the imported collection is left out;"
             " Debian: apt-get install calendar)")
@@ -414,8 +435,7 @@ def main(argv):
     for name, directory in libs.items():
         if not wanted("scan " + name):
             continue
-        size = sum(os.path.getsize(p) for p in files_of(directory))
-        scan_rows(name, directory, DATES, rounds_for(size, quick, rounds))
+        scan_rows(name, directory, DATES, rounds_for(quick, rounds))
     if wanted("busy"):
         turns = Turns([ORVO, "-F2007", f"-LIB={busy100k}/"],
                       [ORVO, "-F2007", f"-LIB={busy10k}/"], 20)
