@@ -1,0 +1,843 @@
+#include "tools/vcard_reader.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dates/gregorian.h"
+#include "text/utf8.h"
+
+namespace orvo {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsBlank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+std::int32_t Number(std::string_view digits) {
+  std::int32_t value = 0;
+  for (char c : digits) {
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// A physical line of the file: its bytes without the line end, and its
+// number from 1.
+struct PhysicalLine {
+  std::string_view text;
+  std::int32_t number;
+};
+
+// Lines end at LF, CR LF or a lone CR (old Mac exports).
+std::vector<PhysicalLine> SplitLines(std::string_view data) {
+  std::vector<PhysicalLine> lines;
+  std::int32_t number = 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (data[i] != '\n' && data[i] != '\r') {
+      continue;
+    }
+    lines.push_back({data.substr(start, i - start), number++});
+    if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') {
+      ++i;
+    }
+    start = i + 1;
+  }
+  if (start < data.size()) {
+    lines.push_back({data.substr(start), number});
+  }
+  return lines;
+}
+
+struct Parameter {
+  std::string name;  // upper case; empty for a 2.1 bare value
+  std::string value;
+};
+
+// A content line after unfolding: group.NAME;params:value.
+struct Property {
+  std::string group;  // lower case
+  std::string name;   // upper case
+  std::vector<Parameter> parameters;
+  std::string value;  // raw: not yet decoded or unescaped
+  std::int32_t line = 0;
+};
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return out;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    c = LowerAscii(c);
+  }
+  return out;
+}
+
+// Splits a logical line at its first colon outside a quoted parameter
+// value. False for a line without one.
+bool ParseProperty(std::string_view line, std::int32_t number,
+                   Property& property) {
+  bool quoted = false;
+  std::size_t colon = std::string_view::npos;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') {
+      quoted = !quoted;
+    } else if (line[i] == ':' && !quoted) {
+      colon = i;
+      break;
+    }
+  }
+  if (colon == std::string_view::npos) {
+    return false;
+  }
+  std::string_view head = line.substr(0, colon);
+  property = Property{};
+  property.value = std::string(line.substr(colon + 1));
+  property.line = number;
+  // Parameters are separated by semicolons outside quotes.
+  std::vector<std::string_view> pieces;
+  quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= head.size(); ++i) {
+    if (i < head.size() && head[i] == '"') {
+      quoted = !quoted;
+    }
+    if (i == head.size() || (head[i] == ';' && !quoted)) {
+      pieces.push_back(head.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  std::string_view name = Trim(pieces.front());
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) {
+    property.group = Lower(name.substr(0, dot));
+    name.remove_prefix(dot + 1);
+  }
+  property.name = Upper(name);
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    std::string_view piece = Trim(pieces[i]);
+    if (piece.empty()) {
+      continue;
+    }
+    Parameter parameter;
+    std::size_t equals = piece.find('=');
+    if (equals == std::string_view::npos) {
+      parameter.value = std::string(piece);
+    } else {
+      parameter.name = Upper(Trim(piece.substr(0, equals)));
+      std::string_view value = Trim(piece.substr(equals + 1));
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+      }
+      parameter.value = std::string(value);
+    }
+    property.parameters.push_back(std::move(parameter));
+  }
+  return true;
+}
+
+// The value of the named parameter, or nullptr.
+const std::string* FindParameter(const Property& property,
+                                 std::string_view name) {
+  for (const Parameter& parameter : property.parameters) {
+    if (parameter.name == name) {
+      return &parameter.value;
+    }
+  }
+  return nullptr;
+}
+
+// ENCODING=QUOTED-PRINTABLE, or 2.1's bare QUOTED-PRINTABLE.
+bool IsQuotedPrintable(const Property& property) {
+  for (const Parameter& parameter : property.parameters) {
+    if ((parameter.name.empty() || parameter.name == "ENCODING") &&
+        EqualsNoCase(parameter.value, "QUOTED-PRINTABLE")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the head of a logical line (before its colon) declares
+// quoted-printable; needed before the line is whole, for soft breaks.
+bool HeadIsQuotedPrintable(std::string_view line) {
+  Property property;
+  return ParseProperty(line, 0, property) && IsQuotedPrintable(property);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  c = LowerAscii(c);
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
+}
+
+// Windows-1252's characters at 0x80..0x9F; 0 where it has none (those bytes
+// are taken as the C1 controls, as ISO-8859-1 has them).
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+static_assert(std::size(kWindows1252High) == 32);
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string NormalCharset(std::string_view charset) {
+  std::string out;
+  for (char c : Trim(charset)) {
+    if (c != '-' && c != '_' && c != ' ') {
+      out.push_back(LowerAscii(c));
+    }
+  }
+  return out;
+}
+
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    Utf8Char c = DecodeUtf8(text.data() + i, text.size() - i);
+    if (c.fault != Utf8Fault::kNone) {
+      return false;
+    }
+    i += c.length;
+  }
+  return true;
+}
+
+// Undoes the escapes of a text value: \\ \, \; and \n (a line break, which
+// a name shows as a blank). A backslash before anything else stays.
+std::string Unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      char next = text[i + 1];
+      if (next == '\\' || next == ',' || next == ';') {
+        out.push_back(next);
+        ++i;
+        continue;
+      }
+      if (next == 'n' || next == 'N') {
+        out.push_back(' ');
+        ++i;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+// Splits at each separator that no backslash escapes.
+std::vector<std::string_view> SplitUnescaped(std::string_view text,
+                                             char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == separator) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.push_back(text.substr(std::min(start, text.size())));
+  return parts;
+}
+
+// A name as one line: every control character a blank, runs of blanks one
+// blank, none at either end.
+std::string CleanName(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    bool blank = byte < 0x20 || byte == 0x7F;
+    if (blank || c == ' ') {
+      if (!out.empty() && out.back() != ' ') {
+        out.push_back(' ');
+      }
+    } else {
+      out.push_back(c);
+    }
+  }
+  while (!out.empty() && out.back() == ' ') {
+    out.pop_back();
+  }
+  return out;
+}
+
+// A date property waiting for the card's name.
+struct PendingDate {
+  enum class Which { kBirthday, kAnniversary, kLabelled } which;
+  Property property;
+};
+
+class CardReader {
+ public:
+  explicit CardReader(VcardResult& result) : result_(result) {}
+
+  void Begin(std::int32_t line) {
+    open_ = true;
+    begin_line_ = line;
+    version_.clear();
+    formatted_name_.clear();
+    structured_name_.clear();
+    have_formatted_name_ = false;
+    dates_.clear();
+    labels_.clear();
+    ++result_.cards;
+  }
+
+  bool open() const { return open_; }
+  const std::string& version() const { return version_; }
+
+  void Add(const Property& property) {
+    const std::string& name = property.name;
+    if (name == "VERSION") {
+      version_ = std::string(Trim(property.value));
+      if (version_ != "2.1" && version_ != "3.0" && version_ != "4.0") {
+        pending_notes_.push_back({"unknown vCard version \"" + version_ +
+                                      "\"; read as the versions it knows",
+                                  property.line});
+      }
+    } else if (name == "FN") {
+      if (!have_formatted_name_) {
+        std::string text = Text(property);
+        if (!text.empty()) {
+          formatted_name_ = text;
+          have_formatted_name_ = true;
+        }
+      }
+    } else if (name == "N") {
+      if (structured_name_.empty()) {
+        structured_name_ = StructuredName(property);
+      }
+    } else if (name == "BDAY") {
+      dates_.push_back({PendingDate::Which::kBirthday, property});
+    } else if (name == "ANNIVERSARY" || name == "X-ANNIVERSARY" ||
+               name == "X-EVOLUTION-ANNIVERSARY" ||
+               name == "X-MS-ANNIVERSARY") {
+      dates_.push_back({PendingDate::Which::kAnniversary, property});
+    } else if (name == "X-ABDATE") {
+      dates_.push_back({PendingDate::Which::kLabelled, property});
+    } else if (name == "X-ABLABEL" && !property.group.empty()) {
+      labels_.emplace_back(property.group, Text(property));
+    }
+  }
+
+  // The card ends: with END:VCARD (closed) or with the file or a new card.
+  void End(bool closed) {
+    open_ = false;
+    std::string card =
+        have_formatted_name_ ? formatted_name_ : structured_name_;
+    for (auto& [message, line] : pending_notes_) {
+      result_.notes.push_back({std::move(message), card, line});
+    }
+    pending_notes_.clear();
+    if (!closed) {
+      if (dates_.empty()) {
+        result_.notes.push_back(
+            {"card not ended (the file may be cut short)", card, begin_line_});
+      }
+      for (const PendingDate& date : dates_) {
+        Skip("card not ended", card, date.property);
+      }
+      return;
+    }
+    std::vector<VcardEntry> entries;
+    for (const PendingDate& date : dates_) {
+      VcardEntry entry;
+      if (!ReadDate(date, card, entry)) {
+        continue;
+      }
+      bool seen = std::any_of(
+          entries.begin(), entries.end(), [&](const VcardEntry& other) {
+            return other.kind == entry.kind && other.month == entry.month &&
+                   other.day == entry.day && other.year == entry.year &&
+                   other.text == entry.text;
+          });
+      if (!seen) {
+        entries.push_back(std::move(entry));
+      }
+    }
+    for (VcardEntry& entry : entries) {
+      result_.entries.push_back(std::move(entry));
+    }
+  }
+
+ private:
+  void Skip(std::string reason, const std::string& card,
+            const Property& property) {
+    result_.skips.push_back(
+        {std::move(reason), card, property.line, property.value});
+  }
+
+  // The value as UTF-8 text: quoted-printable decoded, the charset
+  // converted, escapes undone, on one line.
+  std::string Text(const Property& property) {
+    return CleanName(Unescape(Decoded(property)));
+  }
+
+  // The value's bytes as UTF-8, escapes not yet undone.
+  std::string Decoded(const Property& property) {
+    std::string text = IsQuotedPrintable(property)
+                           ? vcard::DecodeQuotedPrintable(property.value)
+                           : property.value;
+    const std::string* charset = FindParameter(property, "CHARSET");
+    if (charset != nullptr) {
+      if (!vcard::ToUtf8(*charset, text)) {
+        pending_notes_.push_back({"charset \"" + *charset +
+                                      "\" not converted; the text is kept "
+                                      "as it is",
+                                  property.line});
+      }
+    } else if (!IsUtf8(text)) {
+      pending_notes_.push_back(
+          {"text is not UTF-8 and names no charset; kept as it is",
+           property.line});
+    }
+    return text;
+  }
+
+  // N: Family;Given;Additional;Prefix;Suffix, shown "Given Family".
+  std::string StructuredName(const Property& property) {
+    std::string decoded = Decoded(property);
+    std::vector<std::string_view> parts = SplitUnescaped(decoded, ';');
+    std::string name;
+    for (std::size_t index : {std::size_t{1}, std::size_t{0}}) {
+      if (index >= parts.size()) {
+        continue;
+      }
+      for (std::string_view piece : SplitUnescaped(parts[index], ',')) {
+        std::string text = CleanName(Unescape(piece));
+        if (!text.empty()) {
+          if (!name.empty()) {
+            name.push_back(' ');
+          }
+          name += text;
+        }
+      }
+    }
+    return name;
+  }
+
+  std::string LabelOf(const std::string& group) const {
+    for (const auto& [label_group, label] : labels_) {
+      if (label_group == group) {
+        return label;
+      }
+    }
+    return {};
+  }
+
+  bool ReadDate(const PendingDate& date, const std::string& card,
+                VcardEntry& entry) {
+    const Property& property = date.property;
+    if (card.empty()) {
+      Skip("card without a name", card, property);
+      return false;
+    }
+    const std::string* type = FindParameter(property, "VALUE");
+    if (type != nullptr && EqualsNoCase(*type, "text")) {
+      Skip("date given as text", card, property);
+      return false;
+    }
+    const std::string* scale = FindParameter(property, "CALSCALE");
+    if (scale != nullptr && !EqualsNoCase(*scale, "gregorian")) {
+      Skip("calendar other than the Gregorian", card, property);
+      return false;
+    }
+    vcard::CardDate parsed;
+    std::string reason;
+    if (!vcard::ParseCardDate(Trim(Decoded(property)), parsed, reason)) {
+      Skip(reason, card, property);
+      return false;
+    }
+    const std::string* omit = FindParameter(property, "X-APPLE-OMIT-YEAR");
+    if (omit != nullptr && AllDigits(*omit) && omit->size() <= 4 &&
+        Number(*omit) == parsed.year) {
+      parsed.year = 0;
+    }
+    entry.month = parsed.month;
+    entry.day = parsed.day;
+    entry.year = parsed.year;
+    entry.line = property.line;
+    switch (date.which) {
+      case PendingDate::Which::kBirthday:
+        entry.kind = 'B';
+        entry.text = card;
+        break;
+      case PendingDate::Which::kAnniversary:
+        entry.kind = 'S';
+        entry.text = "Anniversary of " + card;
+        break;
+      case PendingDate::Which::kLabelled: {
+        entry.kind = 'S';
+        std::string label = vcard::ShownLabel(LabelOf(property.group));
+        if (label.empty() || EqualsNoCase(label, "Other")) {
+          label = "Other date";
+        }
+        entry.text = label + " of " + card;
+        break;
+      }
+    }
+    return true;
+  }
+
+  VcardResult& result_;
+  bool open_ = false;
+  std::int32_t begin_line_ = 0;
+  std::string version_;
+  std::string formatted_name_;
+  bool have_formatted_name_ = false;
+  std::string structured_name_;
+  std::vector<PendingDate> dates_;
+  std::vector<std::pair<std::string, std::string>> labels_;
+  std::vector<std::pair<std::string, std::int32_t>> pending_notes_;
+};
+
+bool IsBeginCard(const Property& property) {
+  return property.name == "BEGIN" && property.group.empty() &&
+         EqualsNoCase(Trim(property.value), "VCARD");
+}
+
+bool IsEndCard(const Property& property) {
+  return property.name == "END" && property.group.empty() &&
+         EqualsNoCase(Trim(property.value), "VCARD");
+}
+
+// A line that closes or opens a card is never the rest of a value, even
+// after a quoted-printable line that ends in a stray "=".
+bool EndsOrBeginsCard(const PhysicalLine& line) {
+  Property property;
+  return ParseProperty(Trim(line.text), line.number, property) &&
+         (IsBeginCard(property) || IsEndCard(property));
+}
+
+std::string_view SkipByteOrderMark(std::string_view data) {
+  if (data.substr(0, 3) == "\xEF\xBB\xBF") {
+    data.remove_prefix(3);
+  }
+  return data;
+}
+
+}  // namespace
+
+namespace vcard {
+
+bool ParseCardDate(std::string_view value, CardDate& date,
+                   std::string& reason) {
+  date = CardDate{};
+  std::size_t time = value.find_first_of("Tt");
+  if (time != std::string_view::npos) {
+    value = value.substr(0, time);
+  }
+  std::string_view year;
+  std::string_view month;
+  std::string_view day;
+  if (value.size() == 10 && value[4] == '-' && value[7] == '-') {
+    year = value.substr(0, 4);  // YYYY-MM-DD
+    month = value.substr(5, 2);
+    day = value.substr(8, 2);
+  } else if (value.size() == 8 && AllDigits(value)) {
+    year = value.substr(0, 4);  // YYYYMMDD
+    month = value.substr(4, 2);
+    day = value.substr(6, 2);
+  } else if (value.size() == 7 && value.substr(0, 2) == "--" &&
+             value[4] == '-') {
+    month = value.substr(2, 2);  // --MM-DD
+    day = value.substr(5, 2);
+  } else if (value.size() == 6 && value.substr(0, 2) == "--" &&
+             AllDigits(value.substr(2))) {
+    month = value.substr(2, 2);  // --MMDD
+    day = value.substr(4, 2);
+  } else if ((value.size() == 7 && value[4] == '-' &&
+              AllDigits(value.substr(0, 4)) && AllDigits(value.substr(5))) ||
+             (value.size() == 4 && AllDigits(value)) ||
+             (value.size() == 4 && value.substr(0, 2) == "--" &&
+              AllDigits(value.substr(2)))) {
+    reason = "date without a day";  // YYYY-MM, YYYY, --MM
+    return false;
+  } else if (value.size() == 5 && value.substr(0, 3) == "---" &&
+             AllDigits(value.substr(3))) {
+    reason = "date without a month";  // ---DD
+    return false;
+  } else {
+    reason = "unreadable date";
+    return false;
+  }
+  if ((!year.empty() && !AllDigits(year)) || !AllDigits(month) ||
+      !AllDigits(day)) {
+    reason = "unreadable date";
+    return false;
+  }
+  date.year = year.empty() ? 0 : Number(year);
+  date.month = Number(month);
+  date.day = Number(day);
+  // Without a year, 29 February is a day the month has.
+  bool valid = date.year == 0
+                   ? date.month >= 1 && date.month <= 12 && date.day >= 1 &&
+                         date.day <= LongestMonthLength(date.month)
+                   : IsValidDate(date.year, date.month, date.day) != 0;
+  if (!valid) {
+    reason = "invalid date";
+    return false;
+  }
+  return true;
+}
+
+std::string DecodeQuotedPrintable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '=') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+        HexDigit(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexDigit(text[i + 1]) * 16 +
+                                      HexDigit(text[i + 2])));
+      i += 2;
+      continue;
+    }
+    if (i + 1 == text.size()) {
+      break;  // a soft break at the very end
+    }
+    if (text[i + 1] == '\n' || text[i + 1] == '\r') {
+      ++i;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+      }
+      continue;
+    }
+    out.push_back('=');
+  }
+  return out;
+}
+
+bool ToUtf8(std::string_view charset, std::string& text) {
+  std::string name = NormalCharset(charset);
+  if (name == "utf8" || name == "usascii" || name == "ascii") {
+    return true;
+  }
+  bool latin1 = name == "iso88591" || name == "latin1" || name == "l1" ||
+                name == "iso885915" || name == "latin9";
+  bool windows = name == "windows1252" || name == "cp1252";
+  if (!latin1 && !windows) {
+    return false;
+  }
+  bool euro = name == "iso885915" || name == "latin9";
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    char32_t code = byte;
+    if (windows && byte >= 0x80 && byte < 0xA0 &&
+        kWindows1252High[byte - 0x80] != 0) {
+      code = kWindows1252High[byte - 0x80];
+    }
+    if (euro) {
+      // ISO-8859-15 differs from Latin-1 in eight places.
+      switch (byte) {
+        case 0xA4:
+          code = 0x20AC;
+          break;
+        case 0xA6:
+          code = 0x0160;
+          break;
+        case 0xA8:
+          code = 0x0161;
+          break;
+        case 0xB4:
+          code = 0x017D;
+          break;
+        case 0xB8:
+          code = 0x017E;
+          break;
+        case 0xBC:
+          code = 0x0152;
+          break;
+        case 0xBD:
+          code = 0x0153;
+          break;
+        case 0xBE:
+          code = 0x0178;
+          break;
+        default:
+          break;
+      }
+    }
+    AppendUtf8(out, code);
+  }
+  text = std::move(out);
+  return true;
+}
+
+std::string ShownLabel(std::string_view label) {
+  label = Trim(label);
+  if (label.size() > 8 && label.substr(0, 4) == "_$!<" &&
+      label.substr(label.size() - 4) == ">!$_") {
+    return std::string(label.substr(4, label.size() - 8));
+  }
+  return std::string(label);
+}
+
+}  // namespace vcard
+
+bool LooksLikeVcard(std::string_view data) {
+  data = SkipByteOrderMark(data);
+  for (const PhysicalLine& line : SplitLines(data)) {
+    std::string_view text = Trim(line.text);
+    if (text.empty()) {
+      continue;
+    }
+    Property property;
+    return ParseProperty(text, line.number, property) && IsBeginCard(property);
+  }
+  return false;
+}
+
+VcardResult ReadVcards(std::string_view data) {
+  VcardResult result;
+  data = SkipByteOrderMark(data);
+  std::vector<PhysicalLine> lines = SplitLines(data);
+  CardReader card(result);
+  int nested = 0;            // depth of vCards inside AGENT properties
+  bool after_agent = false;  // the last property was an empty AGENT
+  for (std::size_t i = 0; i < lines.size();) {
+    std::int32_t number = lines[i].number;
+    std::string logical(lines[i].text);
+    ++i;
+    // vCard 2.1 folds only before blanks and keeps them; 3.0 and 4.0 drop
+    // the one blank that starts the folded part.
+    bool keep_blank = card.version() == "2.1";
+    for (;;) {
+      if (i < lines.size() && !lines[i].text.empty() &&
+          IsBlank(lines[i].text.front())) {
+        logical.append(lines[i].text.substr(keep_blank ? 0 : 1));
+        ++i;
+      } else if (i < lines.size() && !logical.empty() &&
+                 logical.back() == '=' && HeadIsQuotedPrintable(logical) &&
+                 !EndsOrBeginsCard(lines[i])) {
+        logical.pop_back();  // a quoted-printable soft break
+        logical.append(lines[i].text);
+        ++i;
+      } else {
+        break;
+      }
+    }
+    Property property;
+    if (Trim(logical).empty() || !ParseProperty(logical, number, property)) {
+      continue;
+    }
+    if (nested > 0) {
+      if (IsBeginCard(property)) {
+        ++nested;
+      } else if (IsEndCard(property)) {
+        --nested;
+      }
+      continue;
+    }
+    if (IsBeginCard(property)) {
+      if (card.open() && after_agent) {
+        nested = 1;
+        after_agent = false;
+        continue;
+      }
+      if (card.open()) {
+        card.End(false);
+      }
+      card.Begin(number);
+      after_agent = false;
+      continue;
+    }
+    if (!card.open()) {
+      continue;
+    }
+    if (IsEndCard(property)) {
+      card.End(true);
+      continue;
+    }
+    if (property.name == "AGENT") {
+      std::string_view value = Trim(property.value);
+      if (StartsWithNoCase(value, "BEGIN:VCARD")) {
+        nested = 1;
+      }
+      after_agent = value.empty();
+      continue;
+    }
+    after_agent = false;
+    card.Add(property);
+  }
+  if (card.open()) {
+    card.End(false);
+  }
+  return result;
+}
+
+}  // namespace orvo
