@@ -1,0 +1,829 @@
+#include "tools/ical_reader.h"
+
+#include <libical/ical.h>
+#include <stdio.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace orvo {
+
+namespace {
+
+// Occurrences an event may have in each year of the span: daily fits, an
+// hourly rule does not (it would bury every other entry of the day).
+constexpr std::int32_t kOccurrencesPerYear = 400;
+// Steps of a rule's iterator before giving up on reaching the span.
+constexpr std::int32_t kMaxIteratorSteps = 200000;
+// All-day events longer than this are no dates one wants on every day.
+constexpr std::int32_t kMaxSpanDays = 366;
+// The private property that carries each event's line through libical.
+constexpr char kLineProperty[] = "X-ORVO-SOURCE-LINE";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsLetter(char c) {
+  c = LowerAscii(c);
+  return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return out;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsBlank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (LowerAscii(text[i]) != LowerAscii(prefix[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A summary on one line: controls become blanks, runs of blanks one.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == ' ') {
+      if (!out.empty() && out.back() != ' ') {
+        out.push_back(' ');
+      }
+    } else {
+      out.push_back(c);
+    }
+  }
+  while (!out.empty() && out.back() == ' ') {
+    out.pop_back();
+  }
+  return out;
+}
+
+std::string_view SkipByteOrderMark(std::string_view data) {
+  if (data.substr(0, 3) == "\xEF\xBB\xBF") {
+    data.remove_prefix(3);
+  }
+  return data;
+}
+
+// The file as libical is given it: each event tagged with the line its
+// BEGIN:VEVENT stands on, an event the file ends inside dropped (and
+// reported), the components still open closed, reading stopped at a NUL.
+struct Prepared {
+  std::string text;
+  std::int32_t events = 0;
+  std::vector<CalendarSkip> skips;
+  std::vector<CalendarNote> notes;
+};
+
+Prepared Prepare(std::string_view data) {
+  Prepared prepared;
+  std::size_t nul = data.find('\0');
+  std::int32_t number = 0;
+  struct Open {
+    std::string name;
+    std::size_t start;  // where its BEGIN line starts in the text
+    std::int32_t line;
+    std::string summary;
+  };
+  std::vector<Open> open;
+  std::size_t position = 0;
+  while (position < data.size()) {
+    std::size_t end = data.find('\n', position);
+    std::size_t next = end == std::string_view::npos ? data.size() : end + 1;
+    std::string_view line = data.substr(position, next - position);
+    ++number;
+    if (nul != std::string_view::npos && nul < next) {
+      prepared.notes.push_back(
+          {"a NUL byte: the rest of the file is not read", number});
+      line = data.substr(position, nul - position);
+      next = data.size();
+    }
+    position = next;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+      line.remove_suffix(1);
+    }
+    std::size_t start = prepared.text.size();
+    prepared.text.append(line);
+    prepared.text.append("\r\n");
+    if (line.empty() || IsBlank(line.front())) {
+      continue;
+    }
+    if (StartsWithNoCase(line, "BEGIN:")) {
+      std::string name = Upper(Trim(line.substr(6)));
+      open.push_back({name, start, number, {}});
+      if (name == "VEVENT") {
+        ++prepared.events;
+        prepared.text +=
+            std::string(kLineProperty) + ":" + std::to_string(number) + "\r\n";
+      }
+    } else if (StartsWithNoCase(line, "END:")) {
+      std::string name = Upper(Trim(line.substr(4)));
+      for (std::size_t i = open.size(); i > 0; --i) {
+        if (open[i - 1].name == name) {
+          open.resize(i - 1);
+          break;
+        }
+      }
+    } else if (StartsWithNoCase(line, "SUMMARY") && !open.empty() &&
+               open.back().name == "VEVENT" && open.back().summary.empty()) {
+      std::size_t colon = line.find(':');
+      if (colon != std::string_view::npos) {
+        open.back().summary = OneLine(line.substr(colon + 1));
+      }
+    }
+  }
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    if (open[i].name == "VEVENT") {
+      prepared.skips.push_back({"event not ended (the file may be cut short)",
+                                open[i].summary,
+                                open[i].line,
+                                {}});
+      prepared.text.resize(open[i].start);
+      open.resize(i);
+      break;
+    }
+  }
+  for (std::size_t i = open.size(); i > 0; --i) {
+    prepared.text += "END:" + open[i - 1].name + "\r\n";
+  }
+  return prepared;
+}
+
+// While libical runs, what it prints to either standard stream goes into
+// memory instead, and comes back as notes.
+class CaughtStreams {
+ public:
+  CaughtStreams() {
+    out_ = open_memstream(&out_data_, &out_size_);
+    err_ = open_memstream(&err_data_, &err_size_);
+    if (out_ != nullptr && err_ != nullptr) {
+      std::fflush(stdout);
+      std::fflush(stderr);
+      saved_out_ = stdout;
+      saved_err_ = stderr;
+      stdout = out_;
+      stderr = err_;
+    }
+  }
+  CaughtStreams(const CaughtStreams&) = delete;
+  CaughtStreams& operator=(const CaughtStreams&) = delete;
+
+  // Restores the streams and hands back what was printed, line by line.
+  std::vector<std::string> Finish() {
+    if (saved_out_ != nullptr) {
+      stdout = saved_out_;
+      stderr = saved_err_;
+      saved_out_ = nullptr;
+    }
+    std::vector<std::string> lines;
+    for (auto [stream, data, size] :
+         {std::tuple{&out_, &out_data_, &out_size_},
+          std::tuple{&err_, &err_data_, &err_size_}}) {
+      if (*stream != nullptr) {
+        std::fclose(*stream);
+        *stream = nullptr;
+        std::string_view text(*data == nullptr ? "" : *data, *size);
+        while (!text.empty()) {
+          std::size_t end = text.find('\n');
+          std::string_view line = text.substr(0, end);
+          if (!Trim(line).empty()) {
+            lines.push_back(OneLine(line));
+          }
+          if (end == std::string_view::npos) {
+            break;
+          }
+          text.remove_prefix(end + 1);
+        }
+      }
+      std::free(*data);
+      *data = nullptr;
+    }
+    return lines;
+  }
+  ~CaughtStreams() { Finish(); }
+
+ private:
+  std::FILE* out_ = nullptr;
+  std::FILE* err_ = nullptr;
+  std::FILE* saved_out_ = nullptr;
+  std::FILE* saved_err_ = nullptr;
+  char* out_data_ = nullptr;
+  char* err_data_ = nullptr;
+  std::size_t out_size_ = 0;
+  std::size_t err_size_ = 0;
+};
+
+struct ComponentFree {
+  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+
+struct IteratorFree {
+  void operator()(icalrecur_iterator* i) const { icalrecur_iterator_free(i); }
+};
+
+// A moment in the notation of an event's DTSTART, comparable field by
+// field.
+struct Stamp {
+  int year, month, day, hour, minute, second;
+  bool operator<(const Stamp& o) const {
+    return std::tie(year, month, day, hour, minute, second) <
+           std::tie(o.year, o.month, o.day, o.hour, o.minute, o.second);
+  }
+  bool operator==(const Stamp& o) const = default;
+};
+
+Stamp StampOf(const icaltimetype& t) {
+  if (t.is_date) {
+    return {t.year, t.month, t.day, 0, 0, 0};
+  }
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+bool IsFloating(const icaltimetype& t) {
+  return !t.is_date && t.zone == nullptr && !icaltime_is_utc(t);
+}
+
+// t written in the notation of start: converted between zones where both
+// name one, as written where either floats.
+icaltimetype InNotationOf(icaltimetype t, const icaltimetype& start) {
+  if (t.is_date || start.is_date || IsFloating(t) || IsFloating(start)) {
+    return t;
+  }
+  icaltimezone* utc = icaltimezone_get_utc_timezone();
+  icaltimezone* from =
+      icaltime_is_utc(t) ? utc : const_cast<icaltimezone*>(t.zone);
+  icaltimezone* to =
+      icaltime_is_utc(start) ? utc : const_cast<icaltimezone*>(start.zone);
+  if (from != to) {
+    icaltimezone_convert_time(&t, from, to);
+    t.zone = to;
+  }
+  return t;
+}
+
+// Whether a value of `t` matches the occurrence `at` (both in the DTSTART's
+// notation): a date matches every time on that day.
+bool Matches(const icaltimetype& t, const Stamp& at) {
+  Stamp s = StampOf(t);
+  if (t.is_date) {
+    return s.year == at.year && s.month == at.month && s.day == at.day;
+  }
+  return s == at;
+}
+
+// The date an occurrence is shown on, with its time of day: a UTC time on
+// the local date, any other as written.
+struct Placed {
+  std::int32_t year, month, day;
+  std::int32_t minutes;  // -1 for a date
+};
+
+Placed Place(const icaltimetype& t) {
+  if (t.is_date) {
+    return {t.year, t.month, t.day, -1};
+  }
+  if (icaltime_is_utc(t)) {
+    time_t moment =
+        icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone());
+    struct tm local {};
+    if (localtime_r(&moment, &local) != nullptr) {
+      return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+              local.tm_hour * 60 + local.tm_min};
+    }
+  }
+  return {t.year, t.month, t.day, t.hour * 60 + t.minute};
+}
+
+std::string XValue(icalcomponent* event, const char* name) {
+  for (icalproperty* p =
+           icalcomponent_get_first_property(event, ICAL_X_PROPERTY);
+       p != nullptr;
+       p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+    const char* x_name = icalproperty_get_x_name(p);
+    if (x_name != nullptr && std::strcmp(x_name, name) == 0) {
+      const char* value = icalproperty_get_x(p);
+      return value == nullptr ? "" : value;
+    }
+  }
+  return {};
+}
+
+bool HasBirthdayCategory(icalcomponent* event) {
+  for (icalproperty* p =
+           icalcomponent_get_first_property(event, ICAL_CATEGORIES_PROPERTY);
+       p != nullptr;
+       p = icalcomponent_get_next_property(event, ICAL_CATEGORIES_PROPERTY)) {
+    const char* value = icalproperty_get_categories(p);
+    if (value != nullptr && SummaryIsBirthday(value)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A rule part that is not in use holds ICAL_RECURRENCE_ARRAY_MAX first.
+bool Unused(const short* values) {
+  return values[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+bool Only(const short* values, int value) {
+  return values[0] == value && values[1] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+struct Event {
+  icalcomponent* component;
+  std::int32_t line;
+  std::string summary;
+  bool birthday_calendar;
+};
+
+class Reader {
+ public:
+  Reader(CalendarResult& result, CalendarSpan span)
+      : result_(result), span_(span) {}
+
+  void ReadCalendar(icalcomponent* calendar) {
+    std::string name = XValue(calendar, "X-WR-CALNAME");
+    bool birthdays = SummaryIsBirthday(name);
+    std::vector<Event> events;
+    for (icalcomponent* c =
+             icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+         c != nullptr; c = icalcomponent_get_next_component(
+                           calendar, ICAL_VEVENT_COMPONENT)) {
+      const char* summary = icalcomponent_get_summary(c);
+      events.push_back({c, std::atoi(XValue(c, kLineProperty).c_str()),
+                        OneLine(summary == nullptr ? "" : summary), birthdays});
+    }
+    // A RECURRENCE-ID event replaces one occurrence of the series of its
+    // UID; one without its series is an event of its own.
+    std::map<std::string, std::size_t> series;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const char* uid = icalcomponent_get_uid(events[i].component);
+      if (uid != nullptr && *uid != '\0' &&
+          icalcomponent_get_first_property(
+              events[i].component, ICAL_RECURRENCEID_PROPERTY) == nullptr) {
+        series.emplace(uid, i);
+      }
+    }
+    std::vector<std::vector<const Event*>> overrides(events.size());
+    std::vector<const Event*> alone;
+    for (const Event& event : events) {
+      if (icalcomponent_get_first_property(
+              event.component, ICAL_RECURRENCEID_PROPERTY) == nullptr) {
+        continue;
+      }
+      const char* uid = icalcomponent_get_uid(event.component);
+      auto found = series.find(uid == nullptr ? "" : uid);
+      if (found == series.end()) {
+        alone.push_back(&event);
+      } else {
+        overrides[found->second].push_back(&event);
+      }
+    }
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (icalcomponent_get_first_property(
+              events[i].component, ICAL_RECURRENCEID_PROPERTY) == nullptr) {
+        ReadEvent(events[i], overrides[i]);
+      }
+    }
+    for (const Event* event : alone) {
+      ReadEvent(*event, {});
+    }
+  }
+
+ private:
+  void Skip(const Event& event, std::string reason, std::string detail = {}) {
+    result_.skips.push_back(
+        {std::move(reason), event.summary, event.line, std::move(detail)});
+  }
+
+  // Why the event cannot be read, or empty: a date or rule that libical
+  // could not parse (it drops the property and says so), no start, no
+  // summary.
+  std::string Fault(const Event& event, std::string& detail) {
+    for (icalproperty* p = icalcomponent_get_first_property(
+             event.component, ICAL_XLICERROR_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(
+                           event.component, ICAL_XLICERROR_PROPERTY)) {
+      const char* text = icalproperty_get_xlicerror(p);
+      std::string_view message = text == nullptr ? "" : text;
+      for (const char* name : {"DTSTART", "DTEND", "DURATION", "RRULE", "RDATE",
+                               "EXDATE", "RECURRENCE-ID"}) {
+        if (message.find(std::string(" in ") + name + " property") !=
+            std::string_view::npos) {
+          detail = OneLine(message);
+          return "unreadable date or rule";
+        }
+      }
+    }
+    if (icalcomponent_get_first_property(event.component,
+                                         ICAL_DTSTART_PROPERTY) == nullptr) {
+      return "event without a start";
+    }
+    icaltimetype start = icalcomponent_get_dtstart(event.component);
+    if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start) ||
+        start.year < 1 || start.year > 9999 || start.month < 1 ||
+        start.month > 12 || start.day < 1 ||
+        start.day > icaltime_days_in_month(start.month, start.year)) {
+      return "unreadable date or rule";
+    }
+    if (event.summary.empty()) {
+      return "event without a summary";
+    }
+    return {};
+  }
+
+  // The event's days for an all-day event: DTEND (exclusive) or DURATION.
+  std::int32_t Days(icalcomponent* component, const icaltimetype& start) {
+    if (!start.is_date) {
+      return 1;
+    }
+    std::int32_t days = 1;
+    if (icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY) !=
+        nullptr) {
+      icaltimetype end = icalcomponent_get_dtend(component);
+      if (!icaltime_is_null_time(end)) {
+        icaltimetype from = start;
+        from.is_date = 1;
+        end.is_date = 1;
+        // Whole days between, counted by stepping, capped.
+        std::int32_t count = 0;
+        while (icaltime_compare_date_only(from, end) < 0 &&
+               count <= kMaxSpanDays) {
+          icaltime_adjust(&from, 1, 0, 0, 0);
+          ++count;
+        }
+        days = std::max<std::int32_t>(1, count);
+      }
+    } else if (icalcomponent_get_first_property(
+                   component, ICAL_DURATION_PROPERTY) != nullptr) {
+      icaldurationtype duration = icalcomponent_get_duration(component);
+      if (!duration.is_neg) {
+        std::int64_t whole = static_cast<std::int64_t>(duration.weeks) * 7 +
+                             static_cast<std::int64_t>(duration.days);
+        days = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(whole, 1, kMaxSpanDays + 1));
+      }
+    }
+    return days;
+  }
+
+  char KindOf(const Event& event, const icaltimetype& start) {
+    if (!start.is_date) {
+      return 'R';
+    }
+    bool birthday = event.birthday_calendar ||
+                    HasBirthdayCategory(event.component) ||
+                    SummaryIsBirthday(event.summary);
+    return birthday ? 'B' : 'S';
+  }
+
+  bool InSpan(std::int32_t year) const {
+    return year >= span_.first_year && year <= span_.last_year;
+  }
+
+  void ReadEvent(const Event& event, const std::vector<const Event*>& changed) {
+    std::string detail;
+    std::string fault = Fault(event, detail);
+    if (!fault.empty()) {
+      Skip(event, fault, detail);
+      return;
+    }
+    if (icalcomponent_get_status(event.component) == ICAL_STATUS_CANCELLED) {
+      Skip(event, "cancelled");
+      return;
+    }
+    icaltimetype start = icalcomponent_get_dtstart(event.component);
+    std::int32_t days = Days(event.component, start);
+    if (days > kMaxSpanDays) {
+      Skip(event, "longer than a year");
+      return;
+    }
+    std::vector<icalrecurrencetype> rules;
+    for (icalproperty* p = icalcomponent_get_first_property(
+             event.component, ICAL_RRULE_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(
+                           event.component, ICAL_RRULE_PROPERTY)) {
+      rules.push_back(icalproperty_get_rrule(p));
+    }
+    bool has_rdate = icalcomponent_get_first_property(
+                         event.component, ICAL_RDATE_PROPERTY) != nullptr;
+    bool has_exdate = icalcomponent_get_first_property(
+                          event.component, ICAL_EXDATE_PROPERTY) != nullptr;
+    char kind = KindOf(event, start);
+    std::string text =
+        kind == 'B' ? BirthdayName(event.summary) : event.summary;
+    bool yearly = !rules.empty() &&
+                  std::all_of(rules.begin(), rules.end(), [](const auto& r) {
+                    return r.freq == ICAL_YEARLY_RECURRENCE;
+                  });
+
+    // A plain yearly all-day event is one line for every year.
+    if (start.is_date && days == 1 && rules.size() == 1 && !has_rdate &&
+        !has_exdate && changed.empty() &&
+        (span_.first_year == 0 || start.year <= span_.first_year)) {
+      const icalrecurrencetype& r = rules.front();
+      bool plain = r.freq == ICAL_YEARLY_RECURRENCE && r.interval <= 1 &&
+                   r.count == 0 && icaltime_is_null_time(r.until) &&
+                   r.rscale == nullptr && Unused(r.by_second) &&
+                   Unused(r.by_minute) && Unused(r.by_hour) &&
+                   Unused(r.by_day) && Unused(r.by_year_day) &&
+                   Unused(r.by_week_no) && Unused(r.by_set_pos) &&
+                   (Unused(r.by_month) || Only(r.by_month, start.month)) &&
+                   (Unused(r.by_month_day) || Only(r.by_month_day, start.day));
+      if (plain) {
+        CalendarEntry entry;
+        entry.every_year = true;
+        entry.kind = kind;
+        entry.year = start.year;
+        entry.month = start.month;
+        entry.day = start.day;
+        entry.first_year = start.year;
+        entry.yearly = true;
+        entry.text = text;
+        entry.line = event.line;
+        result_.entries.push_back(std::move(entry));
+        return;
+      }
+    }
+    if (span_.first_year == 0) {
+      Skip(event,
+           rules.empty() && !has_rdate ? "one year only" : "recurring rule");
+      return;
+    }
+
+    // The occurrences, in the DTSTART's notation.
+    std::vector<icaltimetype> occurrences;
+    std::size_t limit = static_cast<std::size_t>(
+        kOccurrencesPerYear * (span_.last_year - span_.first_year + 1));
+    if (rules.empty()) {
+      occurrences.push_back(start);
+    }
+    for (const icalrecurrencetype& rule : rules) {
+      std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
+          icalrecur_iterator_new(rule, start));
+      if (iterator == nullptr) {
+        Skip(event, "unreadable date or rule", "a rule libical cannot follow");
+        return;
+      }
+      // The day before the span (in the event's notation, a day's margin
+      // for a UTC time placed on a local date).
+      icaltimetype from = start;
+      from.year = span_.first_year - 1;
+      from.month = 12;
+      from.day = 30;
+      if (rule.count == 0 && icaltime_compare(start, from) < 0) {
+        icalrecur_iterator_set_start(iterator.get(), from);
+      }
+      std::int32_t steps = 0;
+      for (;;) {
+        icaltimetype next = icalrecur_iterator_next(iterator.get());
+        if (icaltime_is_null_time(next) || next.year > span_.last_year + 1) {
+          break;
+        }
+        if (++steps > kMaxIteratorSteps) {
+          Skip(event, "rule too slow to follow");
+          return;
+        }
+        if (next.year < span_.first_year - 1) {
+          continue;
+        }
+        occurrences.push_back(next);
+        if (occurrences.size() > limit) {
+          Skip(event, "recurs more often than daily");
+          return;
+        }
+      }
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(
+             event.component, ICAL_RDATE_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(
+                           event.component, ICAL_RDATE_PROPERTY)) {
+      icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+      icaltimetype t =
+          icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
+      if (icaltime_is_null_time(t)) {
+        continue;
+      }
+      if (t.zone == nullptr && !icaltime_is_utc(t) && !t.is_date) {
+        icalparameter* tzid =
+            icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+        if (tzid != nullptr) {
+          t = icalproperty_get_datetime_with_component(p, event.component);
+        }
+      }
+      if (start.is_date) {
+        t.is_date = 1;
+      }
+      occurrences.push_back(InNotationOf(t, start));
+    }
+    // EXDATE and the occurrences that RECURRENCE-ID events replace go.
+    std::vector<icaltimetype> removed;
+    for (icalproperty* p = icalcomponent_get_first_property(
+             event.component, ICAL_EXDATE_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(
+                           event.component, ICAL_EXDATE_PROPERTY)) {
+      removed.push_back(InNotationOf(
+          icalproperty_get_datetime_with_component(p, event.component), start));
+    }
+    for (const Event* other : changed) {
+      icalproperty* id = icalcomponent_get_first_property(
+          other->component, ICAL_RECURRENCEID_PROPERTY);
+      icalparameter* range =
+          icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
+      if (range != nullptr &&
+          icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) {
+        Skip(event, "change of this and all later occurrences");
+        return;
+      }
+      removed.push_back(InNotationOf(
+          icalproperty_get_datetime_with_component(id, other->component),
+          start));
+    }
+    std::set<Stamp> seen;
+    bool any = false;
+    for (const icaltimetype& at : occurrences) {
+      Stamp stamp = StampOf(at);
+      if (seen.count(stamp) != 0 || std::any_of(removed.begin(), removed.end(),
+                                                [&](const icaltimetype& r) {
+                                                  return Matches(r, stamp);
+                                                })) {
+        continue;
+      }
+      seen.insert(stamp);
+      any |= Emit(event, at, days, kind, text, start.year, yearly);
+    }
+    for (const Event* other : changed) {
+      std::string other_detail;
+      std::string other_fault = Fault(*other, other_detail);
+      if (!other_fault.empty()) {
+        Skip(*other, other_fault, other_detail);
+        continue;
+      }
+      if (icalcomponent_get_status(other->component) == ICAL_STATUS_CANCELLED) {
+        continue;  // an occurrence called off: gone, as it should be
+      }
+      icaltimetype other_start = icalcomponent_get_dtstart(other->component);
+      char other_kind = KindOf(*other, other_start);
+      std::string other_text =
+          other_kind == 'B' ? BirthdayName(other->summary) : other->summary;
+      std::int32_t other_days = Days(other->component, other_start);
+      if (other_days > kMaxSpanDays) {
+        Skip(*other, "longer than a year");
+        continue;
+      }
+      any |= Emit(*other, other_start, other_days, other_kind, other_text,
+                  start.year, yearly);
+    }
+    if (!any) {
+      Skip(event, "no date within the years imported");
+    }
+  }
+
+  // Writes the days of one occurrence that fall within the span.
+  bool Emit(const Event& event, icaltimetype at, std::int32_t days, char kind,
+            const std::string& text, std::int32_t first_year, bool yearly) {
+    bool any = false;
+    for (std::int32_t i = 0; i < days; ++i) {
+      Placed placed = Place(at);
+      if (InSpan(placed.year)) {
+        CalendarEntry entry;
+        entry.kind = kind;
+        entry.year = placed.year;
+        entry.month = placed.month;
+        entry.day = placed.day;
+        entry.minutes = placed.minutes;
+        entry.first_year = first_year;
+        entry.yearly = yearly;
+        entry.text = text;
+        entry.line = event.line;
+        result_.entries.push_back(std::move(entry));
+        any = true;
+      }
+      icaltime_adjust(&at, 1, 0, 0, 0);
+    }
+    return any;
+  }
+
+  CalendarResult& result_;
+  CalendarSpan span_;
+};
+
+}  // namespace
+
+bool SummaryIsBirthday(std::string_view summary) {
+  constexpr std::string_view kWord = "birthday";
+  for (std::size_t i = 0; i + kWord.size() <= summary.size(); ++i) {
+    if ((i == 0 || !IsLetter(summary[i - 1])) &&
+        StartsWithNoCase(summary.substr(i), kWord)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string BirthdayName(std::string_view summary) {
+  for (std::string_view suffix : {"'s birthday", "\xE2\x80\x99s birthday"}) {
+    if (summary.size() > suffix.size() &&
+        StartsWithNoCase(summary.substr(summary.size() - suffix.size()),
+                         suffix)) {
+      return std::string(
+          Trim(summary.substr(0, summary.size() - suffix.size())));
+    }
+  }
+  return std::string(summary);
+}
+
+bool LooksLikeICalendar(std::string_view data) {
+  data = SkipByteOrderMark(data);
+  while (!data.empty()) {
+    std::size_t end = data.find('\n');
+    std::string_view line = Trim(data.substr(0, end));
+    while (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    line = Trim(line);
+    if (!line.empty()) {
+      return StartsWithNoCase(line, "BEGIN:") &&
+             Upper(Trim(line.substr(6))) == "VCALENDAR";
+    }
+    if (end == std::string_view::npos) {
+      break;
+    }
+    data.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+CalendarResult ReadICalendar(std::string_view data, CalendarSpan span) {
+  CalendarResult result;
+  Prepared prepared = Prepare(SkipByteOrderMark(data));
+  result.events = prepared.events;
+  result.skips = std::move(prepared.skips);
+  result.notes = std::move(prepared.notes);
+  if (span.first_year != 0 && span.last_year < span.first_year) {
+    span.last_year = span.first_year;
+  }
+  CaughtStreams caught;
+  icalerror_set_errors_are_fatal(0);
+  icalerror_clear_errno();
+  std::unique_ptr<icalcomponent, ComponentFree> root(
+      icalparser_parse_string(prepared.text.c_str()));
+  if (root != nullptr) {
+    Reader reader(result, span);
+    if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
+      reader.ReadCalendar(root.get());
+    } else {
+      for (icalcomponent* c = icalcomponent_get_first_component(
+               root.get(), ICAL_VCALENDAR_COMPONENT);
+           c != nullptr; c = icalcomponent_get_next_component(
+                             root.get(), ICAL_VCALENDAR_COMPONENT)) {
+        reader.ReadCalendar(c);
+      }
+    }
+  }
+  root.reset();
+  icalerror_clear_errno();
+  for (std::string& line : caught.Finish()) {
+    result.notes.push_back({"libical: " + line, 0});
+  }
+  return result;
+}
+
+}  // namespace orvo
