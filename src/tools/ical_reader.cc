@@ -130,7 +130,7 @@ Prepared Prepare(std::string_view data) {
     ++number;
     if (nul != std::string_view::npos && nul < next) {
       prepared.notes.push_back(
-          {"a NUL byte: the rest of the file is not read", number});
+          {{{}, number}, "a NUL byte: the rest of the file is not read"});
       line = data.substr(position, nul - position);
       next = data.size();
     }
@@ -170,9 +170,9 @@ Prepared Prepare(std::string_view data) {
   }
   for (std::size_t i = 0; i < open.size(); ++i) {
     if (open[i].name == "VEVENT") {
-      prepared.skips.push_back({"event not ended (the file may be cut short)",
+      prepared.skips.push_back({{{}, open[i].line},
+                                "event not ended (the file may be cut short)",
                                 open[i].summary,
-                                open[i].line,
                                 {}});
       prepared.text.resize(open[i].start);
       open.resize(i);
@@ -375,8 +375,8 @@ struct Event {
 
 class Reader {
  public:
-  Reader(CalendarResult& result, CalendarSpan span)
-      : result_(result), span_(span) {}
+  Reader(CalendarResult& result, const std::string& file, CalendarSpan span)
+      : result_(result), file_(file), span_(span) {}
 
   void ReadCalendar(icalcomponent* calendar) {
     std::string name = XValue(calendar, "X-WR-CALNAME");
@@ -429,8 +429,10 @@ class Reader {
 
  private:
   void Skip(const Event& event, std::string reason, std::string detail = {}) {
-    result_.skips.push_back(
-        {std::move(reason), event.summary, event.line, std::move(detail)});
+    result_.skips.push_back({{file_, event.line},
+                             std::move(reason),
+                             event.summary,
+                             std::move(detail)});
   }
 
   // Why the event cannot be read, or empty: a date or rule that libical
@@ -568,16 +570,14 @@ class Reader {
                    (Unused(r.by_month) || Only(r.by_month, start.month)) &&
                    (Unused(r.by_month_day) || Only(r.by_month_day, start.day));
       if (plain) {
-        CalendarEntry entry;
-        entry.every_year = true;
+        ImportEntry entry;
+        entry.rule = DateRule::kFixedDay;
         entry.kind = kind;
         entry.year = start.year;
         entry.month = start.month;
         entry.day = start.day;
-        entry.first_year = start.year;
-        entry.yearly = true;
         entry.text = text;
-        entry.line = event.line;
+        entry.source = {file_, event.line};
         result_.entries.push_back(std::move(entry));
         return;
       }
@@ -723,16 +723,18 @@ class Reader {
     for (std::int32_t i = 0; i < days; ++i) {
       Placed placed = Place(at);
       if (InSpan(placed.year)) {
-        CalendarEntry entry;
+        ImportEntry entry;
+        entry.rule = DateRule::kOneYearOnly;
         entry.kind = kind;
-        entry.year = placed.year;
+        entry.date_year = placed.year;
         entry.month = placed.month;
         entry.day = placed.day;
-        entry.minutes = placed.minutes;
-        entry.first_year = first_year;
-        entry.yearly = yearly;
+        if (placed.minutes >= 0) {
+          entry.time = TimeOfDay{placed.minutes / 60, placed.minutes % 60};
+        }
+        entry.year = yearly && kind != 'R' ? first_year : 0;
         entry.text = text;
-        entry.line = event.line;
+        entry.source = {file_, event.line};
         result_.entries.push_back(std::move(entry));
         any = true;
       }
@@ -742,6 +744,7 @@ class Reader {
   }
 
   CalendarResult& result_;
+  const std::string& file_;
   CalendarSpan span_;
 };
 
@@ -791,12 +794,19 @@ bool LooksLikeICalendar(std::string_view data) {
   return false;
 }
 
-CalendarResult ReadICalendar(std::string_view data, CalendarSpan span) {
+CalendarResult ReadICalendar(std::string_view data, const std::string& file,
+                             CalendarSpan span) {
   CalendarResult result;
   Prepared prepared = Prepare(SkipByteOrderMark(data));
   result.events = prepared.events;
   result.skips = std::move(prepared.skips);
   result.notes = std::move(prepared.notes);
+  for (CalendarSkip& skip : result.skips) {
+    skip.source.file = file;
+  }
+  for (CalendarNote& note : result.notes) {
+    note.source.file = file;
+  }
   if (span.first_year != 0 && span.last_year < span.first_year) {
     span.last_year = span.first_year;
   }
@@ -806,7 +816,7 @@ CalendarResult ReadICalendar(std::string_view data, CalendarSpan span) {
   std::unique_ptr<icalcomponent, ComponentFree> root(
       icalparser_parse_string(prepared.text.c_str()));
   if (root != nullptr) {
-    Reader reader(result, span);
+    Reader reader(result, file, span);
     if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
       reader.ReadCalendar(root.get());
     } else {
@@ -821,7 +831,7 @@ CalendarResult ReadICalendar(std::string_view data, CalendarSpan span) {
   root.reset();
   icalerror_clear_errno();
   for (std::string& line : caught.Finish()) {
-    result.notes.push_back({"libical: " + line, 0});
+    result.notes.push_back({{file, 0}, "libical: " + line});
   }
   return result;
 }

@@ -14,38 +14,33 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/import_entry.h"
+
 namespace orvo {
 
-struct CalendarEntry {
-  // true: on month/day of every year, year being the event's first year;
-  // false: on the one date year-month-day.
-  bool every_year = false;
-  char kind = 'S';  // 'B' a birthday, 'S' an all-day event, 'R' a timed one
-  std::int32_t year = 0;
-  std::int32_t month = 0;
-  std::int32_t day = 0;
-  std::int32_t minutes = -1;    // a timed event's start, 0..1439
-  std::int32_t first_year = 0;  // the year of the event's DTSTART
-  bool yearly = false;          // a series that recurs every year
-  std::string text;             // SUMMARY, on one line, "'s birthday" cut
-  std::int32_t line = 0;        // the line of its BEGIN:VEVENT, from 1
-};
-
 struct CalendarSkip {
-  std::string reason;     // counted in the summary ("cancelled", ...)
-  std::string event;      // the event's summary, empty when it has none
-  std::int32_t line = 0;  // the line of its BEGIN:VEVENT
-  std::string detail;     // what libical or the rule said, when useful
+  ImportSource source;  // the line of the event's BEGIN:VEVENT
+  std::string reason;   // counted in the summary ("cancelled", ...)
+  std::string event;    // the event's summary, empty when it has none
+  std::string detail;   // what libical or the rule said, when useful
 };
 
 struct CalendarNote {
+  ImportSource source;  // line 0 where none is known (libical's own)
   std::string message;
-  std::int32_t line = 0;  // 0 where none is known (libical's own messages)
 };
 
+// The entries, each with the line of its BEGIN:VEVENT:
+// - a plain yearly all-day event: kFixedDay, its DTSTART's year as year;
+// - every other date: kOneYearOnly on date_year, one entry a day of a
+//   multi-day event, each within the span; year is the DTSTART's year for
+//   a yearly series, else 0;
+// - kind 'B' for a birthday (a calendar named for birthdays, a CATEGORIES
+//   or a summary with the word), 'S' for another all-day event, 'R' with
+//   its time of day for a timed one (on the day it starts).
 struct CalendarResult {
   std::int32_t events = 0;  // VEVENTs begun
-  std::vector<CalendarEntry> entries;
+  std::vector<ImportEntry> entries;
   std::vector<CalendarSkip> skips;
   std::vector<CalendarNote> notes;
 };
@@ -63,7 +58,9 @@ bool LooksLikeICalendar(std::string_view data);
 
 // Reads every event of the file. Single-threaded: it swaps the standard
 // streams while libical runs.
-CalendarResult ReadICalendar(std::string_view data, CalendarSpan span);
+// file names it in the sources.
+CalendarResult ReadICalendar(std::string_view data, const std::string& file,
+                             CalendarSpan span);
 
 // Whether a summary names a birthday: the word "birthday" (any case), so
 // "Ada's birthday", "Birthday: Bo".

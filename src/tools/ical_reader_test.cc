@@ -39,30 +39,32 @@ class IcalReaderTest : public testing::Test {
 std::string Shown(const CalendarResult& result) {
   std::string out;
   char buffer[96];
-  for (const CalendarEntry& e : result.entries) {
-    if (e.every_year) {
+  for (const ImportEntry& e : result.entries) {
+    EXPECT_EQ(e.source.file, "events.ics");
+    if (e.rule == DateRule::kFixedDay) {
       std::snprintf(buffer, sizeof buffer, "every %02d-%02d %c %04d @%d ",
-                    e.month, e.day, e.kind, e.year, e.line);
+                    e.month, e.day, e.kind, e.year, e.source.line);
     } else {
-      std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %c", e.year, e.month,
-                    e.day, e.kind);
+      EXPECT_EQ(e.rule, DateRule::kOneYearOnly);
+      std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %c", e.date_year,
+                    e.month, e.day, e.kind);
       out += buffer;
-      if (e.minutes >= 0) {
-        std::snprintf(buffer, sizeof buffer, " %02d:%02d", e.minutes / 60,
-                      e.minutes % 60);
+      if (e.time) {
+        std::snprintf(buffer, sizeof buffer, " %02d:%02d", e.time->hour,
+                      e.time->minute);
         out += buffer;
       }
-      std::snprintf(buffer, sizeof buffer, " from %04d%s @%d ", e.first_year,
-                    e.yearly ? " yearly" : "", e.line);
+      std::snprintf(buffer, sizeof buffer, " year %04d @%d ", e.year,
+                    e.source.line);
     }
     out += buffer + e.text + "\n";
   }
   for (const CalendarSkip& s : result.skips) {
-    out += "skip @" + std::to_string(s.line) + " " + s.reason + " [" + s.event +
-           "]" + (s.detail.empty() ? "" : " " + s.detail) + "\n";
+    out += "skip @" + std::to_string(s.source.line) + " " + s.reason + " [" +
+           s.event + "]" + (s.detail.empty() ? "" : " " + s.detail) + "\n";
   }
   for (const CalendarNote& n : result.notes) {
-    out += "note @" + std::to_string(n.line) + " " + n.message + "\n";
+    out += "note @" + std::to_string(n.source.line) + " " + n.message + "\n";
   }
   return out;
 }
@@ -105,7 +107,7 @@ TEST_F(IcalReaderTest, EventClasses) {
       {"a yearly event begun after the first year: year by year",
        Calendar("BEGIN:VEVENT\r\nUID:f\r\nDTSTART;VALUE=DATE:20280202\r\n"
                 "RRULE:FREQ=YEARLY\r\nSUMMARY:Club founded\r\nEND:VEVENT\r\n"),
-       years, "2028-02-02 S from 2028 yearly @4 Club founded\n"},
+       years, "2028-02-02 S year 2028 @4 Club founded\n"},
       {"one-off all-day dates of a holiday calendar; one outside the span",
        Calendar("BEGIN:VEVENT\r\nUID:g1\r\nDTSTART;VALUE=DATE:20271225\r\n"
                 "DTEND;VALUE=DATE:20271226\r\nSUMMARY:Christmas Day\r\n"
@@ -115,8 +117,8 @@ TEST_F(IcalReaderTest, EventClasses) {
                 "DTSTART;VALUE=DATE:20261225\r\nSUMMARY:Christmas Day\r\n"
                 "END:VEVENT\r\n"),
        years,
-       "2027-12-25 S from 2027 @4 Christmas Day\n"
-       "2028-12-25 S from 2028 @10 Christmas Day\n"
+       "2027-12-25 S year 0000 @4 Christmas Day\n"
+       "2028-12-25 S year 0000 @10 Christmas Day\n"
        "skip @15 no date within the years imported [Christmas Day]\n"},
       {"a multi-day all-day event on each of its days, DTEND exclusive",
        Calendar("BEGIN:VEVENT\r\nUID:h\r\nDTSTART;VALUE=DATE:20271230\r\n"
@@ -124,9 +126,9 @@ TEST_F(IcalReaderTest, EventClasses) {
                 "BEGIN:VEVENT\r\nUID:h2\r\nDTSTART;VALUE=DATE:20270301\r\n"
                 "DURATION:P2D\r\nSUMMARY:Fair\r\nEND:VEVENT\r\n"),
        years,
-       "2027-12-30 S from 2027 @4 Trip\n2027-12-31 S from 2027 @4 Trip\n"
-       "2028-01-01 S from 2027 @4 Trip\n2027-03-01 S from 2027 @10 Fair\n"
-       "2027-03-02 S from 2027 @10 Fair\n"},
+       "2027-12-30 S year 0000 @4 Trip\n2027-12-31 S year 0000 @4 Trip\n"
+       "2028-01-01 S year 0000 @4 Trip\n2027-03-01 S year 0000 @10 Fair\n"
+       "2027-03-02 S year 0000 @10 Fair\n"},
       {"timed events: a zone's wall clock, floating as written, UTC local",
        Calendar("BEGIN:VEVENT\r\nUID:i1\r\n"
                 "DTSTART;TZID=America/New_York:20270314T233000\r\n"
@@ -136,18 +138,18 @@ TEST_F(IcalReaderTest, EventClasses) {
                 "BEGIN:VEVENT\r\nUID:i3\r\nDTSTART:20270314T233000Z\r\n"
                 "SUMMARY:Launch\r\nEND:VEVENT\r\n"),
        years,
-       "2027-03-14 R 23:30 from 2027 @4 Call\n"
-       "2027-03-14 R 09:00 from 2027 @9 Dentist\n"
-       "2027-03-15 R 00:30 from 2027 @14 Launch\n"},
+       "2027-03-14 R 23:30 year 0000 @4 Call\n"
+       "2027-03-14 R 09:00 year 0000 @9 Dentist\n"
+       "2027-03-15 R 00:30 year 0000 @14 Launch\n"},
       {"weekly with COUNT, an EXDATE given in UTC for a zoned start",
        Calendar("BEGIN:VEVENT\r\nUID:j\r\n"
                 "DTSTART;TZID=Europe/Berlin:20270105T100000\r\n"
                 "RRULE:FREQ=WEEKLY;COUNT=4\r\nEXDATE:20270112T090000Z\r\n"
                 "SUMMARY:Choir\r\nEND:VEVENT\r\n"),
        years,
-       "2027-01-05 R 10:00 from 2027 @4 Choir\n"
-       "2027-01-19 R 10:00 from 2027 @4 Choir\n"
-       "2027-01-26 R 10:00 from 2027 @4 Choir\n"},
+       "2027-01-05 R 10:00 year 0000 @4 Choir\n"
+       "2027-01-19 R 10:00 year 0000 @4 Choir\n"
+       "2027-01-26 R 10:00 year 0000 @4 Choir\n"},
       {"monthly by ordinal weekday with UNTIL, a moved and a cancelled one",
        Calendar("BEGIN:VEVENT\r\nUID:k\r\nDTSTART;VALUE=DATE:20270112\r\n"
                 "RRULE:FREQ=MONTHLY;BYDAY=2TU;UNTIL=20270430\r\n"
@@ -159,15 +161,15 @@ TEST_F(IcalReaderTest, EventClasses) {
                 "DTSTART;VALUE=DATE:20270309\r\nSTATUS:CANCELLED\r\n"
                 "SUMMARY:Board\r\nEND:VEVENT\r\n"),
        years,
-       "2027-01-12 S from 2027 @4 Board\n2027-04-13 S from 2027 @4 Board\n"
-       "2027-02-10 S from 2027 @10 Board (moved)\n"},
+       "2027-01-12 S year 0000 @4 Board\n2027-04-13 S year 0000 @4 Board\n"
+       "2027-02-10 S year 0000 @10 Board (moved)\n"},
       {"RDATE adds, a yearly rule with an interval is expanded",
        Calendar("BEGIN:VEVENT\r\nUID:l\r\nDTSTART;VALUE=DATE:20250606\r\n"
                 "RRULE:FREQ=YEARLY;INTERVAL=2\r\nRDATE;VALUE=DATE:20280101\r\n"
                 "SUMMARY:Reunion\r\nEND:VEVENT\r\n"),
        years,
-       "2027-06-06 S from 2025 yearly @4 Reunion\n"
-       "2028-01-01 S from 2025 yearly @4 Reunion\n"},
+       "2027-06-06 S year 2025 @4 Reunion\n"
+       "2028-01-01 S year 2025 @4 Reunion\n"},
       {"faults: a date libical cannot read, no start, no summary, cancelled",
        Calendar("BEGIN:VEVENT\r\nUID:m1\r\nDTSTART;VALUE=DATE:2027022\r\n"
                 "SUMMARY:Bad\r\nEND:VEVENT\r\n"
@@ -194,7 +196,7 @@ TEST_F(IcalReaderTest, EventClasses) {
        "DTSTART;VALUE=DATE:20270704\r\nSUMMARY:Picnic\r\nEND:VEVENT\r\n"
        "BEGIN:VEVENT\r\nUID:n2\r\nSUMMARY:Concert\r\nDTSTART;VALUE=DA",
        years,
-       "2027-07-04 S from 2027 @3 Picnic\n"
+       "2027-07-04 S year 0000 @3 Picnic\n"
        "skip @8 event not ended (the file may be cut short) [Concert]\n"},
       {"two calendars in one file, LF line ends, a folded summary",
        "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:20270704\n"
@@ -202,12 +204,12 @@ TEST_F(IcalReaderTest, EventClasses) {
        "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:20280704\n"
        "SUMMARY:Two\\, with a comma\nEND:VEVENT\nEND:VCALENDAR\n",
        years,
-       "2027-07-04 S from 2027 @2 Long name\n"
-       "2028-07-04 S from 2028 @9 Two, with a comma\n"},
+       "2027-07-04 S year 0000 @2 Long name\n"
+       "2028-07-04 S year 0000 @9 Two, with a comma\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Shown(ReadICalendar(c.file, c.span)), c.expected);
+    EXPECT_EQ(Shown(ReadICalendar(c.file, "events.ics", c.span)), c.expected);
   }
 }
 
@@ -215,7 +217,7 @@ TEST_F(IcalReaderTest, CountsEventsAndTellsACalendar) {
   CalendarResult result = ReadICalendar(
       Calendar("BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270101\r\nSUMMARY:A\r\n"
                "END:VEVENT\r\nBEGIN:VTODO\r\nSUMMARY:B\r\nEND:VTODO\r\n"),
-      {2027, 2027});
+      "events.ics", {2027, 2027});
   EXPECT_EQ(result.events, 1);
   EXPECT_TRUE(LooksLikeICalendar("\xEF\xBB\xBF\r\nBEGIN:VCALENDAR\r\n"));
   EXPECT_TRUE(LooksLikeICalendar("begin:vcalendar\n"));

@@ -338,7 +338,8 @@ struct PendingDate {
 
 class CardReader {
  public:
-  explicit CardReader(VcardResult& result) : result_(result) {}
+  CardReader(VcardResult& result, const std::string& file)
+      : result_(result), file_(file) {}
 
   void Begin(std::int32_t line) {
     open_ = true;
@@ -395,27 +396,28 @@ class CardReader {
     std::string card =
         have_formatted_name_ ? formatted_name_ : structured_name_;
     for (auto& [message, line] : pending_notes_) {
-      result_.notes.push_back({std::move(message), card, line});
+      result_.notes.push_back({{file_, line}, std::move(message), card});
     }
     pending_notes_.clear();
     if (!closed) {
       if (dates_.empty()) {
-        result_.notes.push_back(
-            {"card not ended (the file may be cut short)", card, begin_line_});
+        result_.notes.push_back({{file_, begin_line_},
+                                 "card not ended (the file may be cut short)",
+                                 card});
       }
       for (const PendingDate& date : dates_) {
         Skip("card not ended", card, date.property);
       }
       return;
     }
-    std::vector<VcardEntry> entries;
+    std::vector<ImportEntry> entries;
     for (const PendingDate& date : dates_) {
-      VcardEntry entry;
+      ImportEntry entry;
       if (!ReadDate(date, card, entry)) {
         continue;
       }
       bool seen = std::any_of(
-          entries.begin(), entries.end(), [&](const VcardEntry& other) {
+          entries.begin(), entries.end(), [&](const ImportEntry& other) {
             return other.kind == entry.kind && other.month == entry.month &&
                    other.day == entry.day && other.year == entry.year &&
                    other.text == entry.text;
@@ -424,7 +426,7 @@ class CardReader {
         entries.push_back(std::move(entry));
       }
     }
-    for (VcardEntry& entry : entries) {
+    for (ImportEntry& entry : entries) {
       result_.entries.push_back(std::move(entry));
     }
   }
@@ -433,7 +435,7 @@ class CardReader {
   void Skip(std::string reason, const std::string& card,
             const Property& property) {
     result_.skips.push_back(
-        {std::move(reason), card, property.line, property.value});
+        {{file_, property.line}, std::move(reason), card, property.value});
   }
 
   // The value as UTF-8 text: quoted-printable decoded, the charset
@@ -495,7 +497,7 @@ class CardReader {
   }
 
   bool ReadDate(const PendingDate& date, const std::string& card,
-                VcardEntry& entry) {
+                ImportEntry& entry) {
     const Property& property = date.property;
     if (card.empty()) {
       Skip("card without a name", card, property);
@@ -522,10 +524,11 @@ class CardReader {
         Number(*omit) == parsed.year) {
       parsed.year = 0;
     }
+    entry.rule = DateRule::kFixedDay;
     entry.month = parsed.month;
     entry.day = parsed.day;
     entry.year = parsed.year;
-    entry.line = property.line;
+    entry.source = {file_, property.line};
     switch (date.which) {
       case PendingDate::Which::kBirthday:
         entry.kind = 'B';
@@ -549,6 +552,7 @@ class CardReader {
   }
 
   VcardResult& result_;
+  const std::string& file_;
   bool open_ = false;
   std::int32_t begin_line_ = 0;
   std::string version_;
@@ -762,11 +766,11 @@ bool LooksLikeVcard(std::string_view data) {
   return false;
 }
 
-VcardResult ReadVcards(std::string_view data) {
+VcardResult ReadVcards(std::string_view data, const std::string& file) {
   VcardResult result;
   data = SkipByteOrderMark(data);
   std::vector<PhysicalLine> lines = SplitLines(data);
-  CardReader card(result);
+  CardReader card(result, file);
   int nested = 0;            // depth of vCards inside AGENT properties
   bool after_agent = false;  // the last property was an empty AGENT
   for (std::size_t i = 0; i < lines.size();) {

@@ -13,37 +13,33 @@
 #include <string_view>
 #include <vector>
 
-namespace orvo {
+#include "tools/import_entry.h"
 
-// One date of a card, shown on its day every year.
-struct VcardEntry {
-  char kind = 'B';         // 'B' a birthday, 'S' an anniversary or other date
-  std::int32_t month = 0;  // 1..12
-  std::int32_t day = 0;    // 1..31, a day the month has (29 February too)
-  std::int32_t year = 0;   // 1..9999, 0 when the card gives none
-  std::string text;        // UTF-8 (or the bytes of an unknown charset)
-  std::int32_t line = 0;   // the line its property starts on, from 1
-};
+namespace orvo {
 
 // A date, or a card, left out: why, which card, where.
 struct VcardSkip {
-  std::string reason;     // counted in the summary ("invalid date", ...)
-  std::string card;       // the card's name, empty when it has none
-  std::int32_t line = 0;  // the line of the property (or of BEGIN:VCARD)
-  std::string value;      // what the property said, as written
+  ImportSource source;  // the line of the property
+  std::string reason;   // counted in the summary ("invalid date", ...)
+  std::string card;     // the card's name, empty when it has none
+  std::string value;    // what the property said, as written
 };
 
 // Something the user should know that leaves the entries as they are: an
 // unknown charset (the text kept as bytes), an unknown version.
 struct VcardNote {
+  ImportSource source;
   std::string message;
   std::string card;
-  std::int32_t line = 0;
 };
 
+// Each date of a card is an entry of kFixedDay: kind 'B' for a birthday
+// (the text the card's name), 'S' for an anniversary or another date
+// ("Anniversary of NAME", "LABEL of NAME"), year 0 when the card gives
+// none. Texts are UTF-8, or the bytes of a charset not converted.
 struct VcardResult {
   std::int32_t cards = 0;  // cards begun, closed or not
-  std::vector<VcardEntry> entries;
+  std::vector<ImportEntry> entries;
   std::vector<VcardSkip> skips;
   std::vector<VcardNote> notes;
 };
@@ -52,8 +48,8 @@ struct VcardResult {
 // (after a UTF-8 byte order mark) is BEGIN:VCARD, in any letter case.
 bool LooksLikeVcard(std::string_view data);
 
-// Reads every card of the file.
-VcardResult ReadVcards(std::string_view data);
+// Reads every card of the file; file names it in the sources.
+VcardResult ReadVcards(std::string_view data, const std::string& file);
 
 // Pieces of the reader the tests call directly.
 namespace vcard {

@@ -122,18 +122,20 @@ TEST(VcardTextTest, AppleLabels) {
 std::string Shown(const VcardResult& result) {
   std::string out;
   char buffer[64];
-  for (const VcardEntry& e : result.entries) {
+  for (const ImportEntry& e : result.entries) {
+    EXPECT_EQ(e.rule, DateRule::kFixedDay);
+    EXPECT_EQ(e.source.file, "cards.vcf");
     std::snprintf(buffer, sizeof buffer, "%c %02d-%02d %04d @%d ", e.kind,
-                  e.month, e.day, e.year, e.line);
+                  e.month, e.day, e.year, e.source.line);
     out += buffer + e.text + "\n";
   }
   for (const VcardSkip& s : result.skips) {
-    out += "skip @" + std::to_string(s.line) + " " + s.reason + " [" + s.card +
-           "] " + s.value + "\n";
+    out += "skip @" + std::to_string(s.source.line) + " " + s.reason + " [" +
+           s.card + "] " + s.value + "\n";
   }
   for (const VcardNote& n : result.notes) {
-    out += "note @" + std::to_string(n.line) + " " + n.message + " [" + n.card +
-           "]\n";
+    out += "note @" + std::to_string(n.source.line) + " " + n.message + " [" +
+           n.card + "]\n";
   }
   return out;
 }
@@ -268,7 +270,7 @@ TEST(VcardReaderTest, ExportersAndFaults) {
   };
   for (const CardCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Shown(ReadVcards(c.file)), c.expected);
+    EXPECT_EQ(Shown(ReadVcards(c.file, "cards.vcf")), c.expected);
   }
 }
 
@@ -288,12 +290,12 @@ TEST(VcardReaderTest, TenThousandCards) {
             (i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) +
             "-15\r\nEND:VCARD\r\n";
   }
-  VcardResult result = ReadVcards(file);
+  VcardResult result = ReadVcards(file, "many.vcf");
   EXPECT_EQ(result.cards, 10000);
   ASSERT_EQ(result.entries.size(), 10000U);
   EXPECT_TRUE(result.skips.empty());
   EXPECT_EQ(result.entries[9999].text, "Person 9999");
-  EXPECT_EQ(result.entries[9999].line, 9999 * 5 + 4);
+  EXPECT_EQ(result.entries[9999].source.line, 9999 * 5 + 4);
   EXPECT_EQ(result.entries[9999].month, 9999 % 12 + 1);
 }
 
