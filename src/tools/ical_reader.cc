@@ -113,8 +113,26 @@ struct Prepared {
 
 Prepared Prepare(std::string_view data) {
   Prepared prepared;
+  // The physical lines, up to a NUL.
+  std::vector<std::string_view> lines;
   std::size_t nul = data.find('\0');
-  std::int32_t number = 0;
+  for (std::size_t position = 0; position < data.size();) {
+    std::size_t end = data.find('\n', position);
+    std::size_t next = end == std::string_view::npos ? data.size() : end + 1;
+    if (nul != std::string_view::npos && nul < next) {
+      lines.push_back(data.substr(position, nul - position));
+      prepared.notes.push_back(
+          {{{}, static_cast<std::int32_t>(lines.size())},
+           "a NUL byte: the rest of the file is not read"});
+      break;
+    }
+    std::string_view line = data.substr(position, next - position);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+      line.remove_suffix(1);
+    }
+    lines.push_back(line);
+    position = next;
+  }
   struct Open {
     std::string name;
     std::size_t start;  // where its BEGIN line starts in the text
@@ -122,49 +140,45 @@ Prepared Prepare(std::string_view data) {
     std::string summary;
   };
   std::vector<Open> open;
-  std::size_t position = 0;
-  while (position < data.size()) {
-    std::size_t end = data.find('\n', position);
-    std::size_t next = end == std::string_view::npos ? data.size() : end + 1;
-    std::string_view line = data.substr(position, next - position);
-    ++number;
-    if (nul != std::string_view::npos && nul < next) {
-      prepared.notes.push_back(
-          {{{}, number}, "a NUL byte: the rest of the file is not read"});
-      line = data.substr(position, nul - position);
-      next = data.size();
-    }
-    position = next;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-      line.remove_suffix(1);
-    }
+  for (std::size_t i = 0; i < lines.size();) {
+    // A content line with the lines folded onto it.
+    const auto number = static_cast<std::int32_t>(i + 1);
     std::size_t start = prepared.text.size();
-    prepared.text.append(line);
+    std::string unfolded(lines[i]);
+    prepared.text.append(lines[i]);
     prepared.text.append("\r\n");
-    if (line.empty() || IsBlank(line.front())) {
-      continue;
+    for (++i; i < lines.size() && !lines[i].empty() && IsBlank(lines[i][0]);
+         ++i) {
+      unfolded.append(lines[i].substr(1));
+      prepared.text.append(lines[i]);
+      prepared.text.append("\r\n");
     }
-    if (StartsWithNoCase(line, "BEGIN:")) {
-      std::string name = Upper(Trim(line.substr(6)));
-      open.push_back({name, start, number, {}});
+    if (StartsWithNoCase(unfolded, "BEGIN")) {
+      // Every component gets the tag (an X- property means nothing to
+      // libical), so whatever libical takes for an event has its line.
+      prepared.text +=
+          std::string(kLineProperty) + ":" + std::to_string(number) + "\r\n";
+    }
+    if (StartsWithNoCase(unfolded, "BEGIN:")) {
+      std::string name = Upper(Trim(std::string_view(unfolded).substr(6)));
       if (name == "VEVENT") {
         ++prepared.events;
-        prepared.text +=
-            std::string(kLineProperty) + ":" + std::to_string(number) + "\r\n";
       }
-    } else if (StartsWithNoCase(line, "END:")) {
-      std::string name = Upper(Trim(line.substr(4)));
-      for (std::size_t i = open.size(); i > 0; --i) {
-        if (open[i - 1].name == name) {
-          open.resize(i - 1);
+      open.push_back({std::move(name), start, number, {}});
+    } else if (StartsWithNoCase(unfolded, "END:")) {
+      std::string name = Upper(Trim(std::string_view(unfolded).substr(4)));
+      for (std::size_t j = open.size(); j > 0; --j) {
+        if (open[j - 1].name == name) {
+          open.resize(j - 1);
           break;
         }
       }
-    } else if (StartsWithNoCase(line, "SUMMARY") && !open.empty() &&
+    } else if (StartsWithNoCase(unfolded, "SUMMARY") && !open.empty() &&
                open.back().name == "VEVENT" && open.back().summary.empty()) {
-      std::size_t colon = line.find(':');
-      if (colon != std::string_view::npos) {
-        open.back().summary = OneLine(line.substr(colon + 1));
+      std::size_t colon = unfolded.find(':');
+      if (colon != std::string::npos) {
+        open.back().summary =
+            OneLine(std::string_view(unfolded).substr(colon + 1));
       }
     }
   }
@@ -366,6 +380,18 @@ bool Only(const short* values, int value) {
   return values[0] == value && values[1] == ICAL_RECURRENCE_ARRAY_MAX;
 }
 
+// A date (and time) that names a moment of the calendar: libical takes
+// 20270230 or T308010 as written.
+bool IsValid(const icaltimetype& t) {
+  if (icaltime_is_null_time(t) || t.year < 1 || t.year > 9999 || t.month < 1 ||
+      t.month > 12 || t.day < 1 ||
+      t.day > icaltime_days_in_month(t.month, t.year)) {
+    return false;
+  }
+  return t.is_date || (t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
+                       t.minute <= 59 && t.second >= 0 && t.second <= 60);
+}
+
 struct Event {
   icalcomponent* component;
   std::int32_t line;
@@ -458,11 +484,7 @@ class Reader {
                                          ICAL_DTSTART_PROPERTY) == nullptr) {
       return "event without a start";
     }
-    icaltimetype start = icalcomponent_get_dtstart(event.component);
-    if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start) ||
-        start.year < 1 || start.year > 9999 || start.month < 1 ||
-        start.month > 12 || start.day < 1 ||
-        start.day > icaltime_days_in_month(start.month, start.year)) {
+    if (!IsValid(icalcomponent_get_dtstart(event.component))) {
       return "unreadable date or rule";
     }
     if (event.summary.empty()) {
@@ -638,8 +660,9 @@ class Reader {
       icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
       icaltimetype t =
           icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
-      if (icaltime_is_null_time(t)) {
-        continue;
+      if (!IsValid(t)) {
+        Skip(event, "unreadable date or rule", "an RDATE that names no day");
+        return;
       }
       if (t.zone == nullptr && !icaltime_is_utc(t) && !t.is_date) {
         icalparameter* tzid =

@@ -540,7 +540,8 @@ class CardReader {
         break;
       case PendingDate::Which::kLabelled: {
         entry.kind = 'S';
-        std::string label = vcard::ShownLabel(LabelOf(property.group));
+        std::string label =
+            CleanName(vcard::ShownLabel(LabelOf(property.group)));
         if (label.empty() || EqualsNoCase(label, "Other")) {
           label = "Other date";
         }
