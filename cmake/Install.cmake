@@ -17,6 +17,15 @@ if(TARGET orvo-check AND TARGET orvo-import)
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# The iCalendar module, which alone links libical (and through it ICU and
+# GLib), goes into a package of its own; orvo-import finds it in
+# ../lib/orvo/ from where it is installed.
+if(TARGET orvo-ical)
+  install(TARGETS orvo-ical LIBRARY DESTINATION lib/orvo COMPONENT ical)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvo-ical COMPONENT ical)
+endif()
+
 # Manual pages and the changelog go out gzip-compressed, as Debian installs
 # them: -9 for the smallest file, -n to keep the name and time stamp out of
 # the header so that two builds of the same source give the same bytes.
@@ -53,6 +62,16 @@ endif()
 # orvo is packaged by its own developers, so its one changelog is also the
 # package's; Debian looks for it under the name changelog.gz.
 orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/changelog ${CMAKE_INSTALL_DOCDIR})
+# orvo-ical carries the same changelog, as every Debian package has one.
+if(TARGET orvo-ical)
+  if(ORVO_GZIP_DOCS)
+    install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvo-ical COMPONENT ical)
+  else()
+    install(FILES ${PROJECT_SOURCE_DIR}/doc/changelog
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvo-ical COMPONENT ical)
+  endif()
+endif()
 if(orvo_gzipped_docs)
   add_custom_target(orvo_docs ALL DEPENDS ${orvo_gzipped_docs})
 endif()

@@ -46,6 +46,33 @@ word-wrapped. Any date can be forced on the command line. A sample
 library is included.")
 # Dependencies come from the libraries the binary links (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# Two packages where the iCalendar module is built: orvo with everything
+# else, and orvo-ical with the module that alone needs libical (and ICU and
+# GLib through it), so that only a user who imports calendar files installs
+# them. The install rules without a component make up orvo.
+if(TARGET orvo-ical)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Unspecified ical)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME orvo)
+  set(CPACK_DEBIAN_UNSPECIFIED_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_SUGGESTS orvo-ical)
+  set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION
+      "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+  set(CPACK_DEBIAN_ICAL_PACKAGE_NAME orvo-ical)
+  set(CPACK_DEBIAN_ICAL_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_ICAL_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_ICAL_PACKAGE_DEPENDS "orvo (= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_ICAL_DESCRIPTION
+"iCalendar files for orvo-import, with libical
+orvo-import reads iCalendar files (.ics) with this module: the birthday
+calendars of Google and Apple, holiday calendars and the events of a
+calendar program, written into orvo's event databases. It is kept apart
+from orvo because it needs libical, with ICU and GLib.")
+  # Each package's description starts with its own synopsis, so the shared
+  # one, which CPack would put first in both, goes.
+  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 # Finishing touches on the staged tree that only the package needs, done as
@@ -55,6 +82,11 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 find_program(ORVO_OBJCOPY NAMES objcopy ${CMAKE_OBJCOPY})
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/cpack_finish_deb.cmake CONTENT [==[
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+# With two packages each has its tree below, by component; orvo's is the
+# one without a component.
+if(IS_DIRECTORY "${root}/Unspecified")
+  set(root "${root}/Unspecified")
+endif()
 if(EXISTS "${root}/usr/bin/orvo" AND NOT "@ORVO_OBJCOPY@" STREQUAL "")
   execute_process(
     COMMAND "@ORVO_OBJCOPY@" --remove-section=.comment --remove-section=.note
