@@ -796,27 +796,6 @@ std::string BirthdayName(std::string_view summary) {
   return std::string(summary);
 }
 
-bool LooksLikeICalendar(std::string_view data) {
-  data = SkipByteOrderMark(data);
-  while (!data.empty()) {
-    std::size_t end = data.find('\n');
-    std::string_view line = Trim(data.substr(0, end));
-    while (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    line = Trim(line);
-    if (!line.empty()) {
-      return StartsWithNoCase(line, "BEGIN:") &&
-             Upper(Trim(line.substr(6))) == "VCALENDAR";
-    }
-    if (end == std::string_view::npos) {
-      break;
-    }
-    data.remove_prefix(end + 1);
-  }
-  return false;
-}
-
 CalendarResult ReadICalendar(std::string_view data, const std::string& file,
                              CalendarSpan span) {
   CalendarResult result;

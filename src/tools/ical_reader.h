@@ -52,10 +52,6 @@ struct CalendarSpan {
   std::int32_t last_year = 0;
 };
 
-// Whether the bytes are an iCalendar file: the first line that is not
-// blank (after a UTF-8 byte order mark) is BEGIN:VCALENDAR, any case.
-bool LooksLikeICalendar(std::string_view data);
-
 // Reads every event of the file. Single-threaded: it swaps the standard
 // streams while libical runs.
 // file names it in the sources.

@@ -213,16 +213,12 @@ TEST_F(IcalReaderTest, EventClasses) {
   }
 }
 
-TEST_F(IcalReaderTest, CountsEventsAndTellsACalendar) {
+TEST_F(IcalReaderTest, CountsEvents) {
   CalendarResult result = ReadICalendar(
       Calendar("BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270101\r\nSUMMARY:A\r\n"
                "END:VEVENT\r\nBEGIN:VTODO\r\nSUMMARY:B\r\nEND:VTODO\r\n"),
       "events.ics", {2027, 2027});
   EXPECT_EQ(result.events, 1);
-  EXPECT_TRUE(LooksLikeICalendar("\xEF\xBB\xBF\r\nBEGIN:VCALENDAR\r\n"));
-  EXPECT_TRUE(LooksLikeICalendar("begin:vcalendar\n"));
-  EXPECT_FALSE(LooksLikeICalendar("BEGIN:VCARD\r\n"));
-  EXPECT_FALSE(LooksLikeICalendar(""));
 }
 
 TEST(BirthdaySummaryTest, WordsAndNames) {

@@ -1,0 +1,147 @@
+#include "tools/contacts_input.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "tools/ical_module.h"
+#include "tools/ical_reader.h"
+#include "tools/vcard_reader.h"
+
+namespace orvo {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (IsBlank(text.front()) || text.front() == '\r')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
+    if (x != y) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first line that is not blank, after a UTF-8 byte order mark, is
+// BEGIN:VCALENDAR in any letter case.
+bool LooksLikeICalendar(std::string_view data) {
+  if (data.substr(0, 3) == "\xEF\xBB\xBF") {
+    data.remove_prefix(3);
+  }
+  while (!data.empty()) {
+    std::size_t end = data.find('\n');
+    std::string_view line = Trim(data.substr(0, end));
+    if (!line.empty()) {
+      std::size_t colon = line.find(':');
+      return colon != std::string_view::npos &&
+             EqualsNoCase(Trim(line.substr(0, colon)), "BEGIN") &&
+             EqualsNoCase(Trim(line.substr(colon + 1)), "VCALENDAR");
+    }
+    if (end == std::string_view::npos) {
+      break;
+    }
+    data.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+// Skips that say something is wrong with the file, not that an event has
+// no date to write: told as messages.
+bool IsProblem(std::string_view reason) {
+  return reason == "unreadable date or rule" ||
+         reason.substr(0, 16) == "event not ended " ||
+         reason == "event without a start";
+}
+
+}  // namespace
+
+InputFormat FormatOf(std::string_view data) {
+  if (LooksLikeVcard(data)) {
+    return InputFormat::kVcard;
+  }
+  if (LooksLikeICalendar(data)) {
+    return InputFormat::kICalendar;
+  }
+  return InputFormat::kBsdCalendar;
+}
+
+void ImportVcards(std::string_view data, const std::string& file,
+                  ContactsSink& sink) {
+  VcardResult result = ReadVcards(data, file);
+  for (ImportEntry& entry : result.entries) {
+    sink.Entry(std::move(entry));
+  }
+  for (const VcardSkip& skip : result.skips) {
+    std::string card = skip.card.empty() ? "a card without a name"
+                                         : "card " + Quoted(skip.card);
+    sink.Message(skip.source, card + ": " + skip.reason + " " +
+                                  Quoted(skip.value) + ", skipped");
+    sink.Skip({skip.source, skip.reason, 1, true});
+  }
+  for (const VcardNote& note : result.notes) {
+    std::string card = note.card.empty() ? "a card without a name"
+                                         : "card " + Quoted(note.card);
+    sink.Message(note.source, card + ": " + note.message);
+  }
+}
+
+bool ImportICalendar(std::string_view data, const std::string& file,
+                     CalendarSpan span, ContactsSink& sink,
+                     std::string& error) {
+  ReadICalendarFunction read = LoadICalendarReader(error);
+  if (read == nullptr) {
+    return false;
+  }
+  CalendarResult result;
+  read(data, file, span, result);
+  for (ImportEntry& entry : result.entries) {
+    if (entry.time) {
+      char at[8];
+      std::snprintf(at, sizeof at, "%02d:%02d ",
+                    static_cast<int>(entry.time->hour),
+                    static_cast<int>(entry.time->minute));
+      entry.text = at + entry.text;
+    }
+    sink.Entry(std::move(entry));
+  }
+  for (const CalendarSkip& skip : result.skips) {
+    bool problem = IsProblem(skip.reason);
+    if (problem) {
+      std::string event = skip.event.empty() ? "an event without a summary"
+                                             : "event " + Quoted(skip.event);
+      sink.Message(skip.source,
+                   event + ": " + skip.reason +
+                       (skip.detail.empty() ? "" : " (" + skip.detail + ")") +
+                       ", skipped");
+    }
+    sink.Skip({skip.source, skip.reason, 1, problem});
+  }
+  for (const CalendarNote& note : result.notes) {
+    sink.Message(note.source, note.message);
+  }
+  return true;
+}
+
+}  // namespace orvo
