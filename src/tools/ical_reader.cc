@@ -614,9 +614,9 @@ class Reader {
     std::vector<icaltimetype> occurrences;
     std::size_t limit = static_cast<std::size_t>(
         kOccurrencesPerYear * (span_.last_year - span_.first_year + 1));
-    if (rules.empty()) {
-      occurrences.push_back(start);
-    }
+    // DTSTART is always the first occurrence, even where the rule would
+    // not give it (the last day of each month from the 18th).
+    occurrences.push_back(start);
     for (const icalrecurrencetype& rule : rules) {
       std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
           icalrecur_iterator_new(rule, start));

@@ -163,6 +163,13 @@ TEST_F(IcalReaderTest, EventClasses) {
        years,
        "2027-01-12 S year 0000 @4 Board\n2027-04-13 S year 0000 @4 Board\n"
        "2027-02-10 S year 0000 @10 Board (moved)\n"},
+      {"DTSTART is an occurrence even where the rule would not give it",
+       Calendar("BEGIN:VEVENT\r\nUID:o\r\nDTSTART;VALUE=DATE:20281118\r\n"
+                "RRULE:FREQ=MONTHLY;BYMONTHDAY=-1\r\nSUMMARY:Rent\r\n"
+                "END:VEVENT\r\n"),
+       years,
+       "2028-11-18 S year 0000 @4 Rent\n2028-11-30 S year 0000 @4 Rent\n"
+       "2028-12-31 S year 0000 @4 Rent\n"},
       {"RDATE adds, a yearly rule with an interval is expanded",
        Calendar("BEGIN:VEVENT\r\nUID:l\r\nDTSTART;VALUE=DATE:20250606\r\n"
                 "RRULE:FREQ=YEARLY;INTERVAL=2\r\nRDATE;VALUE=DATE:20280101\r\n"
