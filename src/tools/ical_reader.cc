@@ -153,20 +153,21 @@ Prepared Prepare(std::string_view data) {
       prepared.text.append(lines[i]);
       prepared.text.append("\r\n");
     }
-    if (StartsWithNoCase(unfolded, "BEGIN")) {
+    const std::string_view view = unfolded;
+    if (StartsWithNoCase(view, "BEGIN")) {
       // Every component gets the tag (an X- property means nothing to
       // libical), so whatever libical takes for an event has its line.
       prepared.text +=
           std::string(kLineProperty) + ":" + std::to_string(number) + "\r\n";
     }
     if (StartsWithNoCase(unfolded, "BEGIN:")) {
-      std::string name = Upper(Trim(std::string_view(unfolded).substr(6)));
+      std::string name = Upper(Trim(view.substr(6)));
       if (name == "VEVENT") {
         ++prepared.events;
       }
       open.push_back({std::move(name), start, number, {}});
     } else if (StartsWithNoCase(unfolded, "END:")) {
-      std::string name = Upper(Trim(std::string_view(unfolded).substr(4)));
+      std::string name = Upper(Trim(view.substr(4)));
       for (std::size_t j = open.size(); j > 0; --j) {
         if (open[j - 1].name == name) {
           open.resize(j - 1);
@@ -177,8 +178,7 @@ Prepared Prepare(std::string_view data) {
                open.back().name == "VEVENT" && open.back().summary.empty()) {
       std::size_t colon = unfolded.find(':');
       if (colon != std::string::npos) {
-        open.back().summary =
-            OneLine(std::string_view(unfolded).substr(colon + 1));
+        open.back().summary = OneLine(view.substr(colon + 1));
       }
     }
   }
