@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What scripts/demo and scripts/deps ask apt-get to install on a machine
 that has none of the packages: the demo only the build's (a compiler, CMake,
-make, pkg-config, utf8proc, gzip), none of the test tools; scripts/deps
+make, pkg-config, utf8proc, libical, gzip), none of the test tools; scripts/deps
 without arguments, as CI runs it, the build's and every test tool.
 
 The scripts run from a copy of scripts/ in a temporary folder, with dpkg,
@@ -18,7 +18,8 @@ import subprocess
 import sys
 import tempfile
 
-BUILD = {"cmake", "make", "g++", "pkg-config", "libutf8proc-dev", "gzip"}
+BUILD = {"cmake", "make", "g++", "pkg-config", "libutf8proc-dev", "libical-dev",
+         "gzip"}
 # A few of the packages that only the tests and checks need.
 TEST_TOOLS = {"libgtest-dev", "faketime", "calendar", "lintian", "wine",
               "g++-mingw-w64-x86-64-posix", "valgrind", "clang-tidy"}
