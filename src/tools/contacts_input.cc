@@ -64,7 +64,12 @@ bool LooksLikeICalendar(std::string_view data) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back('"');
+  out.append(text);
+  out.push_back('"');
+  return out;
 }
 
 // Skips that say something is wrong with the file, not that an event has
