@@ -20,6 +20,10 @@ namespace {
 // kind, date, year and marker and its line feed, to be read by orvo.
 constexpr std::size_t kMinTextLength = kMinEntryLength - kTextAt - 1;  // 2
 
+// Days before or after Easter that a rule may name: up to a year, which
+// calendar(1) shows in the year before or after.
+constexpr std::int32_t kMaxFeastOffset = 366;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) {
@@ -164,30 +168,43 @@ BsdDate Fixed(std::int32_t month, std::int32_t day) {
   return date;
 }
 
-// A weekday rule; month 0 for every month.
+// A weekday rule; month 0 for every month. Sunday, a count from the end of
+// February and one that reaches past the month's start are rules too, though
+// no database line of every year holds them.
 BsdDate Rule(std::int32_t month, std::int32_t weekday, std::int32_t nth) {
   if (month < 0 || month > 12) {
     return Skipped("invalid date");
-  }
-  if (weekday == 0) {
-    return Skipped("sunday rule");
-  }
-  if (nth < -5 || nth > 5) {
-    return Skipped("weekday rule outside the month");
-  }
-  // A rule that no database line can hold is skipped here, with its reason.
-  for (std::int32_t m = month == 0 ? 1 : month; m <= (month == 0 ? 12 : month);
-       ++m) {
-    if (RuleDays(m, nth).empty()) {
-      return Skipped(m == 2 && nth < 0 ? "last weekday of february"
-                                       : "weekday rule outside the month");
-    }
   }
   BsdDate date;
   date.form = BsdDateForm::kWeekdayRule;
   date.month = month;
   date.weekday = weekday;
-  date.nth = nth;
+  // calendar(1) shows a count beyond the fifth on the first such weekday.
+  date.nth = nth < -5 || nth > 5 ? 1 : nth;
+  return date;
+}
+
+// A day of one year alone, 1000..9999 (a year orvo's year folders hold).
+BsdDate OneYear(std::int32_t month, std::int32_t day, std::int32_t year) {
+  BsdDate date = Fixed(month, day);
+  if (date.form != BsdDateForm::kFixed || month == 0) {
+    return month == 0 ? Skipped("invalid date") : date;
+  }
+  if (year < 1000 || year > 9999 || IsValidDate(year, month, day) == 0) {
+    return Skipped(year < 1000 || year > 9999 ? "one year only"
+                                              : "invalid date");
+  }
+  date.form = BsdDateForm::kOneYear;
+  date.year = year;
+  return date;
+}
+
+// Easter or Paskha with an optional offset: "Easter", "Easter-2",
+// "Ostern+1", "Пасха+49".
+BsdDate FromFeast(BsdDateForm form, std::int32_t offset) {
+  BsdDate date;
+  date.form = form;
+  date.offset = offset;
   return date;
 }
 
@@ -313,15 +330,33 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
   if (!Tokenize(date, tokens) || tokens.empty()) {
     return Skipped("unrecognised date");
   }
+  // A star after a whole date ("05/25*", "Easter-2*") says that it moves
+  // from year to year; calendar(1) shows the date as it stands.
+  if (tokens.size() >= 3 && tokens.back().type == TokenType::kStar &&
+      tokens[tokens.size() - 2].type != TokenType::kStar) {
+    tokens.pop_back();
+  }
   for (const Token& token : tokens) {
     if (token.type != TokenType::kWord) {
       continue;
     }
-    if (token.text == "easter" || aliases.easter.count(token.text) != 0) {
-      return Skipped("easter-relative");
-    }
-    if (token.text == "paskha" || aliases.paskha.count(token.text) != 0) {
-      return Skipped("paskha-relative");
+    const bool easter =
+        token.text == "easter" || aliases.easter.count(token.text) != 0;
+    const bool paskha =
+        token.text == "paskha" || aliases.paskha.count(token.text) != 0;
+    if (easter || paskha) {
+      const BsdDateForm form =
+          easter ? BsdDateForm::kEaster : BsdDateForm::kPaskha;
+      if (tokens.size() == 1 && &token == &tokens[0]) {
+        return FromFeast(form, 0);
+      }
+      if (tokens.size() == 2 && &token == &tokens[0] &&
+          tokens[1].type == TokenType::kOffset &&
+          tokens[1].value >= -kMaxFeastOffset &&
+          tokens[1].value <= kMaxFeastOffset) {
+        return FromFeast(form, tokens[1].value);
+      }
+      return Skipped(easter ? "easter-relative" : "paskha-relative");
     }
     for (const char* word : kSunAndMoonWords) {
       if (token.text == word) {
@@ -329,15 +364,8 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
       }
     }
   }
-  // A star after a whole date marks it as one that moves from year to year;
-  // a star in place of the month stands for every month ("15 *").
-  bool moving = false;
-  // ("07/*", two tokens, is every day of July: a wildcard, below.)
-  if (tokens.back().type == TokenType::kStar && tokens.size() >= 3 &&
-      tokens[tokens.size() - 2].type != TokenType::kStar) {
-    moving = true;
-    tokens.pop_back();
-  }
+  // A star in place of the month stands for every month ("15 *"); "07/*"
+  // would be every day of July, which orvo cannot say in a line.
   std::size_t stars = 0;
   for (const Token& token : tokens) {
     stars += token.type == TokenType::kStar ? 1 : 0;
@@ -399,18 +427,21 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
     }
     if (month != 0 && n <= 3) {
       if (n == 3) {
-        return tokens[2].type == TokenType::kNumber
-                   ? Skipped("one year only")
-                   : Skipped("unrecognised date");
-      }
-      if (moving) {
-        return Skipped("moving date");
+        if (tokens[2].type != TokenType::kNumber) {
+          return Skipped("unrecognised date");
+        }
+        return tokens[2].digits == 4
+                   ? OneYear(month, day, tokens[2].value)
+                   : Skipped("one year only");  // which century is not said
       }
       return month < 0 ? Skipped("invalid date") : Fixed(month, day);
     }
   }
   if (n == 3 && tokens[0].type == TokenType::kNumber && tokens[0].digits == 4) {
-    return Skipped("one year only");  // 1969/07/20
+    // 1969/07/20
+    return is_number(1) && is_number(2)
+               ? OneYear(tokens[1].value, tokens[2].value, tokens[0].value)
+               : Skipped("one year only");
   }
   // Weekday rules: the month first or last, the weekday with an ordinal
   // (MonSecond, SatLast, LastSat) or an offset (Mon+2, Sat-1), or neither
@@ -441,20 +472,14 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
     if (tokens[at + 1].type != TokenType::kOffset) {
       return Skipped("unrecognised date");
     }
-    if (nth != 0) {
-      // "SatSecond-2": a day before or after a weekday, which calendars
-      // read in more than one way.
-      return Skipped("weekday rule with an offset");
-    }
     if (tokens[at + 1].value == 0) {
       return Skipped("unrecognised date");
     }
+    // "SatSecond-2": calendar(1) takes the count after the sign and drops
+    // the ordinal, the second Saturday from the end.
     nth = tokens[at + 1].value;
   } else if (at + 1 != rule_end) {
     return Skipped("unrecognised date");
-  }
-  if (moving) {
-    return Skipped("moving date");
   }
   return Rule(month < 0 ? 13 : month, weekday, nth);
 }

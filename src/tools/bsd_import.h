@@ -16,18 +16,23 @@ namespace orvo {
 enum class BsdDateForm {
   kFixed,        // one day of every year: month, day
   kWeekdayRule,  // a weekday of a month: month, weekday, nth
+  kEaster,       // offset days after Easter Sunday (before it, negative)
+  kPaskha,       // the same from Orthodox Easter
+  kOneYear,      // month, day of year alone
   kSkipped,      // nothing orvo can express: reason
 };
 
 struct BsdDate {
   BsdDateForm form = BsdDateForm::kSkipped;
   std::int32_t month = 0;    // 1..12, 0 for every month
-  std::int32_t day = 0;      // kFixed: 1..29/30/31
-  std::int32_t weekday = 0;  // kWeekdayRule: 1 Monday .. 6 Saturday
+  std::int32_t day = 0;      // kFixed, kOneYear: 1..29/30/31
+  std::int32_t weekday = 0;  // kWeekdayRule: 0 Sunday .. 6 Saturday
   // kWeekdayRule: 1..5 for the first to the fifth, -1..-5 counted from the
   // end of the month (-1 the last), 0 for every such weekday of the month.
   std::int32_t nth = 0;
-  std::string reason;  // kSkipped: why, as counted in the summary
+  std::int32_t offset = 0;  // kEaster, kPaskha
+  std::int32_t year = 0;    // kOneYear
+  std::string reason;       // kSkipped: why, as counted in the summary
 };
 
 // Local names files gave Easter and Paskha ("Ostern" after Easter=Ostern),

@@ -95,28 +95,24 @@ TEST(ParseBsdDate, DateForms) {
       {"MonSecond", en, W, 0, 0, 1, 2, ""},
       {"Apr Mon+5", en, W, 4, 0, 1, 5, ""},
       {"03/MontagLast", de, W, 3, 0, 1, -1, ""},
-      {"Sep Sat-5", en, S, 0, 0, 0, 0, "weekday rule outside the month"},
-      {"Sep Sat+6", en, S, 0, 0, 0, 0, "weekday rule outside the month"},
-      {"Oct/SatSecond-2", en, S, 0, 0, 0, 0, "weekday rule with an offset"},
-      {"May Sun+2", en, S, 0, 0, 0, 0, "sunday rule"},
-      {"Oct SunLast", en, S, 0, 0, 0, 0, "sunday rule"},
-      {"SunThird Jun", en, S, 0, 0, 0, 0, "sunday rule"},
-      {"03/SundayLast", en, S, 0, 0, 0, 0, "sunday rule"},
-      {"10/NedjeljaLast", hr, S, 0, 0, 0, 0, "sunday rule"},
-      {"Feb MonLast", en, S, 0, 0, 0, 0, "last weekday of february"},
-      {"MonLast", en, S, 0, 0, 0, 0, "last weekday of february"},
+      // Rules that no line of every year holds are still read as rules:
+      // the writer puts them into year folders.
+      {"Sep Sat-5", en, W, 9, 0, 6, -5, ""},
+      {"Sep Sat+6", en, W, 9, 0, 6, 1, ""},          // calendar shows the first
+      {"Oct/SatSecond-2", en, W, 10, 0, 6, -2, ""},  // the count after a sign
+      {"May Sun+2", en, W, 5, 0, 0, 2, ""},
+      {"Oct SunLast", en, W, 10, 0, 0, -1, ""},
+      {"SunThird Jun", en, W, 6, 0, 0, 3, ""},
+      {"03/SundayLast", en, W, 3, 0, 0, -1, ""},
+      {"10/NedjeljaLast", hr, W, 10, 0, 0, -1, ""},
+      {"Feb MonLast", en, W, 2, 0, 1, -1, ""},
+      {"MonLast", en, W, 0, 0, 1, -1, ""},
       {"037MonSecond", en, S, 0, 0, 0, 0, "invalid date"},
-      // What orvo cannot express.
-      {"Easter-2", en, S, 0, 0, 0, 0, "easter-relative"},
-      {"Ostern+1", de, S, 0, 0, 0, 0, "easter-relative"},
-      {"Paskha", en, S, 0, 0, 0, 0, "paskha-relative"},
-      {"\xd0\x9f\xd0\xb0\xd1\x81\xd1\x85\xd0\xb0-48", ru, S, 0, 0, 0, 0,
-       "paskha-relative"},
-      {"05/25*", en, S, 0, 0, 0, 0, "moving date"},
-      {"Jan 15*", en, S, 0, 0, 0, 0, "moving date"},
+      // A star after a date: one that moves, shown where it stands.
+      {"05/25*", en, F, 5, 25, 0, 0, ""},
+      {"Jan 15*", en, F, 1, 15, 0, 0, ""},
       {"07/*", en, S, 0, 0, 0, 0, "wildcard"},
-      {"07/20/1969", en, S, 0, 0, 0, 0, "one year only"},
-      {"1969/07/20", en, S, 0, 0, 0, 0, "one year only"},
+      {"07/20/69", en, S, 0, 0, 0, 0, "one year only"},
       {"04/31", en, S, 0, 0, 0, 0, "invalid date"},
       {"13/01", en, S, 0, 0, 0, 0, "invalid date"},
       // Month 00 is no month, not every month.
@@ -136,6 +132,56 @@ TEST(ParseBsdDate, DateForms) {
       EXPECT_EQ(date.day, c.day);
       EXPECT_EQ(date.weekday, c.weekday);
       EXPECT_EQ(date.nth, c.nth);
+    }
+  }
+}
+
+TEST(ParseBsdDate, FeastsAndDaysOfOneYear) {
+  BsdAliases aliases;
+  aliases.easter.insert("ostern");
+  aliases.paskha.insert(FoldWord("\xd0\x9f\xd0\xb0\xd1\x81\xd1\x85\xd0\xb0"));
+  const BsdLanguage en = nullptr;
+  const auto E = BsdDateForm::kEaster;
+  const auto P = BsdDateForm::kPaskha;
+  const auto Y = BsdDateForm::kOneYear;
+  const auto S = BsdDateForm::kSkipped;
+  const struct {
+    const char* date;
+    BsdDateForm form;
+    std::int32_t offset, month, day, year;
+    const char* reason;
+  } kCases[] = {
+      {"Easter", E, 0, 0, 0, 0, ""},
+      {"Easter  ", E, 0, 0, 0, 0, ""},
+      {"Easter+0", E, 0, 0, 0, 0, ""},
+      {"Easter-2", E, -2, 0, 0, 0, ""},
+      {"Easter+49", E, 49, 0, 0, 0, ""},
+      {"Easter-47*", E, -47, 0, 0, 0, ""},
+      {"EASTER+1", E, 1, 0, 0, 0, ""},
+      {"Ostern+1", E, 1, 0, 0, 0, ""},
+      {"Paskha", P, 0, 0, 0, 0, ""},
+      {"\xd0\x9f\xd0\xb0\xd1\x81\xd1\x85\xd0\xb0-48", P, -48, 0, 0, 0, ""},
+      {"Easter+400", S, 0, 0, 0, 0, "easter-relative"},  // beyond a year
+      {"Easter 2", S, 0, 0, 0, 0, "easter-relative"},
+      {"Sun Easter", S, 0, 0, 0, 0, "easter-relative"},
+      {"Paskha+1+1", S, 0, 0, 0, 0, "paskha-relative"},
+      {"07/20/1969", Y, 0, 7, 20, 1969, ""},
+      {"1969/07/20", Y, 0, 7, 20, 1969, ""},
+      {"Jul 20 2027", Y, 0, 7, 20, 2027, ""},
+      {"02/29/2028", Y, 0, 2, 29, 2028, ""},
+      {"02/29/2027", S, 0, 0, 0, 0, "invalid date"},
+      {"07/20/0969", S, 0, 0, 0, 0, "one year only"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.date);
+    const BsdDate date = ParseBsdDate(c.date, en, aliases);
+    EXPECT_EQ(date.form, c.form);
+    EXPECT_EQ(date.reason, c.reason);
+    EXPECT_EQ(date.offset, c.offset);
+    if (c.form == Y) {
+      EXPECT_EQ(date.month, c.month);
+      EXPECT_EQ(date.day, c.day);
+      EXPECT_EQ(date.year, c.year);
     }
   }
 }

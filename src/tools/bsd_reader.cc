@@ -92,7 +92,30 @@ std::string StripComments(std::string_view line, bool& in_comment) {
 
 }  // namespace
 
+std::int32_t YearOfFileName(const std::string& path) {
+  std::error_code error;
+  // Through links: calendar.judaic stands for calendar.judaic.2023.
+  fs::path name = fs::canonical(path, error);
+  if (error) {
+    name = fs::path(path);
+  }
+  const std::string leaf = name.filename().string();
+  const std::size_t dot = leaf.rfind('.');
+  if (dot == std::string::npos || dot == 0 || leaf.size() - dot != 5) {
+    return 0;
+  }
+  std::int32_t year = 0;
+  for (std::size_t i = dot + 1; i < leaf.size(); ++i) {
+    if (leaf[i] < '0' || leaf[i] > '9') {
+      return 0;
+    }
+    year = year * 10 + (leaf[i] - '0');
+  }
+  return year >= 1000 ? year : 0;
+}
+
 struct BsdReader::Pending {
+  std::int32_t file_year = 0;  // the year the file's name ends in, or 0
   bool active = false;
   BsdDate date;
   std::vector<std::string> parts;
@@ -130,10 +153,13 @@ void BsdReader::Finish(Pending& pending) {
     return;
   }
   ImportEntry entry;
-  entry.month = pending.date.month;
-  if (pending.date.form == BsdDateForm::kFixed) {
-    entry.rule = DateRule::kFixedDay;
-    entry.day = pending.date.day;
+  const BsdDate& date = pending.date;
+  entry.month = date.month;
+  if (date.form == BsdDateForm::kFixed || date.form == BsdDateForm::kOneYear) {
+    entry.rule = date.form == BsdDateForm::kFixed ? DateRule::kFixedDay
+                                                  : DateRule::kOneYearOnly;
+    entry.day = date.day;
+    entry.date_year = date.year;
     std::string all;
     for (const std::string& part : parts) {
       all += part;
@@ -144,10 +170,25 @@ void BsdReader::Finish(Pending& pending) {
   } else {
     // A rule is an event of the calendar, never a birth of one year: no
     // year is taken from its text.
-    entry.rule = DateRule::kWeekdayRule;
-    entry.weekday = pending.date.weekday;
-    entry.nth = pending.date.nth;
+    if (date.form == BsdDateForm::kWeekdayRule) {
+      entry.rule =
+          date.weekday == 0 ? DateRule::kSundayRule : DateRule::kWeekdayRule;
+      entry.weekday = date.weekday;
+      entry.nth = date.nth;
+    } else {
+      entry.rule = date.form == BsdDateForm::kEaster ? DateRule::kEasterOffset
+                                                     : DateRule::kPaskhaOffset;
+      entry.offset = date.offset;
+    }
     entry.kind = 'S';
+  }
+  // The dates of a file that names its year (calendar.judaic.2023) are
+  // that year's alone.
+  if (pending.file_year != 0 && entry.date_year == 0) {
+    entry.date_year = pending.file_year;
+    if (entry.rule == DateRule::kFixedDay) {
+      entry.rule = DateRule::kOneYearOnly;
+    }
   }
   entry.text = std::move(parts.front());
   entry.continuations.assign(std::make_move_iterator(parts.begin() + 1),
@@ -271,6 +312,7 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
       standard_input ? nullptr : LanguageOfPath(path);
   BsdLanguage language = own_language;
   Pending pending;
+  pending.file_year = standard_input ? 0 : YearOfFileName(path);
   // One line of code, comments gone; at: where it began.
   const auto take_line = [&](std::string code, const ImportSource& at) {
     // calendar shows no blanks at the end of a line; the tab after a date

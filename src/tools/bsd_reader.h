@@ -45,6 +45,11 @@ class BsdSink {
   virtual void Problem(const BsdProblem& problem) = 0;
 };
 
+// The year a calendar file's name ends in, after a link is followed
+// (calendar.judaic.2023, 1000..9999): its dates are that year's alone. 0
+// for any other name.
+std::int32_t YearOfFileName(const std::string& path);
+
 class BsdReader {
  public:
   // include_dirs are searched for an include after the including file's

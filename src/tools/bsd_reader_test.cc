@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,14 @@ class Recorder final : public BsdSink {
 
   void Entry(ImportEntry entry) override {
     std::string line = "E ";
-    if (entry.rule == DateRule::kWeekdayRule) {
+    if (entry.rule == DateRule::kWeekdayRule ||
+        entry.rule == DateRule::kSundayRule) {
       line += std::to_string(entry.month) + "/wd" +
               std::to_string(entry.weekday) + "n" + std::to_string(entry.nth);
+    } else if (entry.rule == DateRule::kEasterOffset ||
+               entry.rule == DateRule::kPaskhaOffset) {
+      line += entry.rule == DateRule::kEasterOffset ? "easter" : "paskha";
+      line += (entry.offset < 0 ? "" : "+") + std::to_string(entry.offset);
     } else {
       line += std::to_string(entry.month) + "/" + std::to_string(entry.day);
     }
@@ -36,6 +42,9 @@ class Recorder final : public BsdSink {
     }
     line += "] @" + std::to_string(entry.source.line) + " x" +
             std::to_string(entry.source_lines);
+    if (entry.date_year != 0) {
+      line += " in " + std::to_string(entry.date_year);
+    }
     EXPECT_FALSE(entry.time.has_value());
     log.push_back(line);
   }
@@ -53,6 +62,39 @@ class Recorder final : public BsdSink {
                                       : std::string()));
   }
 };
+
+TEST(BsdReader, AFileThatNamesItsYearHoldsThatYearsDatesAlone) {
+  TempDir dir;
+  const std::string file =
+      dir.Write("calendar.judaic.2023",
+                "03/07*\tPurim\nEaster\tEaster Sunday\nMay Sun+2\tSunday\n"
+                "01/01/2024\tits own year\n");
+  Recorder recorder;
+  BsdReader reader({}, recorder);
+  std::string error;
+  ASSERT_TRUE(reader.Read(file, error)) << error;
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{
+                              "E 3/7 S 0 [Purim] @1 x1 in 2023",
+                              "E easter+0 S 0 [Easter Sunday] @2 x1 in 2023",
+                              "E 5/wd0n2 S 0 [Sunday] @3 x1 in 2023",
+                              "E 1/1 S 0 [its own year] @4 x1 in 2024"}));
+}
+
+TEST(YearOfFileName, TheYearAfterTheLastDot) {
+  TempDir dir;
+  const std::string year_file = dir.Write("calendar.judaic.2023", "");
+  const std::string link = dir.path() + "/calendar.judaic";
+  std::filesystem::create_symlink(year_file, link);
+  EXPECT_EQ(YearOfFileName(year_file), 2023);
+  EXPECT_EQ(YearOfFileName(link), 2023);  // through the link
+  EXPECT_EQ(YearOfFileName("/nowhere/calendar.2027"), 2027);
+  EXPECT_EQ(YearOfFileName("/nowhere/calendar.history"), 0);
+  EXPECT_EQ(YearOfFileName("/nowhere/calendar.judaic.202"), 0);
+  EXPECT_EQ(YearOfFileName("/nowhere/calendar.judaic.20234"), 0);
+  EXPECT_EQ(YearOfFileName("/nowhere/calendar.0999"), 0);
+  EXPECT_EQ(YearOfFileName("/nowhere/calendar.20x3"), 0);
+  EXPECT_EQ(YearOfFileName("/nowhere/.2023"), 0);
+}
 
 TEST(BsdReader, LinesOfOneFile) {
   const struct {
@@ -103,11 +145,20 @@ TEST(BsdReader, LinesOfOneFile) {
        {"E 1/15 B 1929 [Martin Luther King born] @1 x1",
         "E 11/wd4n4 S 0 [Thanks, 1863] @2 x1"}},
       {"a skip counts its continuation lines",
-       "Easter\tEaster Sunday\n\tcontinued\n",
-       {"K easter-relative x2 @1"}},
+       "NewMoon\tNew moon\n\tcontinued\n",
+       {"K sun or moon rule x2 @1"}},
+      {"Easter, Paskha and Sunday rules are rules without a year",
+       "Easter\tEaster Sunday\n\tcontinued\nPaskha+49\tTrinity, 1900\n"
+       "May Sun+2\tMother's Day\n",
+       {"E easter+0 S 0 [Easter Sunday|continued] @1 x2",
+        "E paskha+49 S 0 [Trinity, 1900] @3 x1",
+        "E 5/wd0n2 S 0 [Mother's Day] @4 x1"}},
       {"Easter= names the feast for the lines after it",
        "Easter=Ostern\nOstern-2\tKarfreitag\n",
-       {"K easter-relative x1 @2"}},
+       {"E easter-2 S 0 [Karfreitag] @2 x1"}},
+      {"a date of one year",
+       "07/20/1969\tApollo 11 lands\n",
+       {"E 7/20 S 0 [Apollo 11 lands] @1 x1 in 1969"}},
       {"no tab, an unknown directive, an ignored one",
        "07/20 no tab\n#frobnicate\n#ifndef X\n",
        {"K no tab after the date x1 @1", "K unknown directive x1 @2"}},

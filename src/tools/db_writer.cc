@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <span>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "events/entry_fields.h"
 #include "events/line_reader.h"
 #include "tools/import_files.h"
+#include "tools/year_dates.h"
 
 namespace orvo {
 
@@ -192,41 +194,7 @@ bool LayOutEntry(const OrvoEntry& entry, std::vector<std::string>& lines,
   return true;
 }
 
-std::vector<std::int32_t> RuleDays(std::int32_t month, std::int32_t nth) {
-  std::vector<std::int32_t> days;
-  if (month < 1 || month > 12 || nth < -5 || nth > 5) {
-    return days;
-  }
-  // February's last days move with leap years; its first 28 do not.
-  const std::int32_t length = LongestMonthLength(month);
-  std::int32_t first = 1;
-  std::int32_t last = length;
-  if (nth > 0) {
-    // The nth weekday falls on one of the days 7n-6 .. 7n.
-    first = 7 * nth - 6;
-    last = 7 * nth < length ? 7 * nth : length;
-  } else if (nth < 0) {
-    if (month == 2) {
-      return days;
-    }
-    last = length + 7 * (nth + 1);
-    first = last - 6;
-    if (first < 1) {
-      return days;  // would name days before the month's first
-    }
-  }
-  for (std::int32_t day = first; day <= last; ++day) {
-    days.push_back(day);
-  }
-  return days;
-}
-
 bool DbWriter::Add(const ImportEntry& entry, std::string& reason) {
-  if (entry.rule != DateRule::kFixedDay &&
-      entry.rule != DateRule::kWeekdayRule) {
-    reason = "date rule without a database line";
-    return false;
-  }
   std::vector<std::string> parts;
   parts.reserve(1 + entry.continuations.size());
   parts.push_back(entry.text);
@@ -234,30 +202,66 @@ bool DbWriter::Add(const ImportEntry& entry, std::string& reason) {
                entry.continuations.end());
   std::vector<Line> out;
   std::vector<std::string> lines;
-  const std::int32_t first = entry.month == 0 ? 1 : entry.month;
-  const std::int32_t last = entry.month == 0 ? 12 : entry.month;
-  for (std::int32_t month = first; month <= last; ++month) {
-    if (entry.rule == DateRule::kFixedDay) {
-      if (entry.day > LongestMonthLength(month)) {
-        continue;  // "31 *" in a month of 30 days
-      }
-      const OrvoEntry line{entry.kind, month, entry.day, entry.year, 0, parts};
-      if (!LayOutEntry(line, lines, reason)) {
-        return false;
-      }
-      for (std::string& text : lines) {
-        out.push_back({month, std::move(text)});
-      }
-      continue;
+  const auto lay_out = [&](std::int32_t year, std::int32_t month,
+                           std::int32_t day, std::int32_t weekday) {
+    const OrvoEntry line{entry.kind, month, day, entry.year, weekday, parts};
+    if (!LayOutEntry(line, lines, reason)) {
+      return false;
     }
-    for (const std::int32_t day : RuleDays(month, entry.nth)) {
-      const OrvoEntry line{entry.kind, month,         day,
-                           entry.year, entry.weekday, parts};
-      if (!LayOutEntry(line, lines, reason)) {
-        return false;
+    for (std::string& text : lines) {
+      out.push_back({year, month, std::move(text)});
+    }
+    return true;
+  };
+  if (const char* why = WhyNotEveryYear(entry); why != nullptr) {
+    if (first_year_ == 0) {
+      reason = why;
+      return false;
+    }
+    // Reckoned for each year of the span and the years beside it, whose
+    // Easter some days on may fall into it; a date of one year alone goes
+    // to that year's folder, inside the span or not.
+    const bool one_year = entry.date_year != 0;
+    const std::int32_t from = one_year ? entry.date_year : first_year_ - 1;
+    const std::int32_t to = one_year ? entry.date_year : last_year_ + 1;
+    for (std::int32_t year = from; year <= to; ++year) {
+      for (const CivilDate& date : DatesInYear(entry, year)) {
+        if (!one_year && (date.year < first_year_ || date.year > last_year_)) {
+          continue;
+        }
+        if (!lay_out(date.year, date.month, date.day, 0)) {
+          return false;
+        }
       }
-      for (std::string& text : lines) {
-        out.push_back({month, std::move(text)});
+    }
+  } else {
+    const std::int32_t first = entry.month == 0 ? 1 : entry.month;
+    const std::int32_t last = entry.month == 0 ? 12 : entry.month;
+    for (std::int32_t month = first; month <= last; ++month) {
+      if (entry.rule == DateRule::kFixedDay) {
+        if (entry.day > LongestMonthLength(month)) {
+          continue;  // "31 *" in a month of 30 days
+        }
+        if (!lay_out(0, month, entry.day, 0)) {
+          return false;
+        }
+        continue;
+      }
+      for (const std::int32_t day : RuleDays(month, entry.nth)) {
+        if (!lay_out(0, month, day, entry.weekday)) {
+          return false;
+        }
+      }
+    }
+    // In a leap year the 29 February line shows by itself; in a common
+    // year calendar(1) shows it on 1 March, and so does that year's folder.
+    if (entry.rule == DateRule::kFixedDay && entry.month == 2 &&
+        entry.day == 29) {
+      for (std::int32_t year = first_year_; year != 0 && year <= last_year_;
+           ++year) {
+        if (IsLeapYear(year) == 0 && !lay_out(year, 3, 1, 0)) {
+          return false;
+        }
       }
     }
   }
@@ -267,10 +271,39 @@ bool DbWriter::Add(const ImportEntry& entry, std::string& reason) {
   return true;
 }
 
+void DbWriter::SetYears(std::int32_t first, std::int32_t last) {
+  first_year_ = first;
+  last_year_ = last;
+}
+
+std::vector<std::int32_t> DbWriter::Years() const {
+  std::set<std::int32_t> years;
+  for (std::int32_t year = first_year_; year != 0 && year <= last_year_;
+       ++year) {
+    years.insert(year);
+  }
+  for (const Line& line : lines_) {
+    if (line.year != 0) {
+      years.insert(line.year);
+    }
+  }
+  return {years.begin(), years.end()};
+}
+
+std::size_t DbWriter::year_line_count() const {
+  std::size_t count = 0;
+  for (const Line& line : lines_) {
+    count += line.year != 0 ? 1 : 0;
+  }
+  return count;
+}
+
 std::string DbWriter::Database() const {
   std::string out = "*  Imported by orvo-import from BSD calendar files.\n";
   for (const Line& line : lines_) {
-    out += line.text;
+    if (line.year == 0) {
+      out += line.text;
+    }
   }
   return out;
 }
@@ -294,44 +327,85 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
                         error ? error.message() : std::string()});
     return DbWriteResult::kNothingWritten;
   }
-  std::vector<std::string> paths;
+  // The twelve files of the library itself (year 0), then those of each
+  // year folder.
+  struct Output {
+    std::int32_t year;
+    std::int32_t month;
+    std::string path;
+  };
+  std::vector<std::int32_t> years = Years();
+  years.insert(years.begin(), 0);
+  std::vector<Output> outputs;
   bool refused = false;
-  for (std::int32_t month = 1; month <= 12; ++month) {
-    const std::string path = (fs::path(folder) / FileName(month)).string();
-    std::string first_line;
-    const OutputState state = InspectOutput(path, first_line);
-    const bool ours = state == OutputState::kMissing ||
-                      (state == OutputState::kRegular &&
-                       Lower(first_line).find(kWrittenBy) != std::string::npos);
-    if (!ours && !force) {
-      problems.push_back({state == OutputState::kRegular
-                              ? DbProblemKind::kNotWrittenByUs
-                              : DbProblemKind::kNotAPlainFile,
-                          path, std::string()});
-      refused = true;
+  for (const std::int32_t year : years) {
+    const fs::path place =
+        year == 0 ? fs::path(folder) : fs::path(folder) / std::to_string(year);
+    if (year != 0) {
+      // A year folder is made by the importer or not at all: never a link
+      // followed into another folder, never a file in its place.
+      const fs::file_status status = fs::symlink_status(place, error);
+      if (fs::exists(status) && !fs::is_directory(status)) {
+        problems.push_back(
+            {DbProblemKind::kCannotMakeFolder, place.string(),
+             fs::is_symlink(status) ? "a link has its name" : std::string()});
+        refused = true;
+        continue;
+      }
     }
-    paths.push_back(path);
+    for (std::int32_t month = 1; month <= 12; ++month) {
+      const std::string path = (place / FileName(month)).string();
+      std::string first_line;
+      const OutputState state = InspectOutput(path, first_line);
+      const bool ours =
+          state == OutputState::kMissing ||
+          (state == OutputState::kRegular &&
+           Lower(first_line).find(kWrittenBy) != std::string::npos);
+      if (!ours && !force) {
+        problems.push_back({state == OutputState::kRegular
+                                ? DbProblemKind::kNotWrittenByUs
+                                : DbProblemKind::kNotAPlainFile,
+                            path, std::string()});
+        refused = true;
+      }
+      outputs.push_back({year, month, path});
+    }
   }
   if (refused) {
     return DbWriteResult::kNothingWritten;
   }
+  for (const std::int32_t year : years) {
+    if (year == 0) {
+      continue;
+    }
+    const fs::path place = fs::path(folder) / std::to_string(year);
+    fs::create_directory(place, error);
+    if (error) {
+      problems.push_back(
+          {DbProblemKind::kCannotMakeFolder, place.string(), error.message()});
+      return DbWriteResult::kNothingWritten;
+    }
+  }
   // Every file is written whole beside its place before any is put in
   // place: a failure leaves the old import as it was.
   std::vector<std::string> temporaries;
-  for (std::int32_t month = 1; month <= 12; ++month) {
-    std::string content = "*  " + FileName(month) + ": " + kWrittenBy +
-                          "; orvo reads it in " + MonthNames[month - 1] +
-                          " only.\n";
+  for (const Output& output : outputs) {
+    const char* month_name = MonthNames[output.month - 1];
+    std::string content = "*  " + FileName(output.month) + ": " + kWrittenBy;
+    content +=
+        output.year == 0
+            ? "; orvo reads it in " + std::string(month_name) + " only.\n"
+            : "; the dates of " + std::string(month_name) + " " +
+                  std::to_string(output.year) + " alone.\n";
     for (const Line& line : lines_) {
-      if (line.month == month) {
+      if (line.year == output.year && line.month == output.month) {
         content += line.text;
       }
     }
     std::string temporary;
     std::string reason;
-    const std::string& path = paths[static_cast<std::size_t>(month - 1)];
-    if (!WriteTemporary(path, content, temporary, reason)) {
-      problems.push_back({DbProblemKind::kCannotWrite, path, reason});
+    if (!WriteTemporary(output.path, content, temporary, reason)) {
+      problems.push_back({DbProblemKind::kCannotWrite, output.path, reason});
       for (const std::string& written : temporaries) {
         DiscardTemporary(written);
       }
@@ -342,8 +416,9 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
   DbWriteResult result = DbWriteResult::kWritten;
   for (std::size_t i = 0; i < temporaries.size(); ++i) {
     std::string reason;
-    if (!CommitTemporary(temporaries[i], paths[i], reason)) {
-      problems.push_back({DbProblemKind::kCannotWrite, paths[i], reason});
+    if (!CommitTemporary(temporaries[i], outputs[i].path, reason)) {
+      problems.push_back(
+          {DbProblemKind::kCannotWrite, outputs[i].path, reason});
       DiscardTemporary(temporaries[i]);
       result = DbWriteResult::kNotAllWritten;
     }

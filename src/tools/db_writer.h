@@ -40,11 +40,6 @@ struct OrvoEntry {
 bool LayOutEntry(const OrvoEntry& entry, std::vector<std::string>& lines,
                  std::string& reason);
 
-// The days of month on which a weekday rule can fall, first to last; empty
-// when the rule cannot be expressed by days of the month (counted from the
-// end of February, whose length changes, or reaching before its first day).
-std::vector<std::int32_t> RuleDays(std::int32_t month, std::int32_t nth);
-
 enum class DbProblemKind {
   kCannotMakeFolder,  // path: the folder; reason: the system's, or empty
                       // when a file has its name
@@ -70,31 +65,48 @@ class DbWriter {
   // name: the NAME of NAME.JAN .. NAME.DEC.
   explicit DbWriter(std::string name) : name_(std::move(name)) {}
 
-  // Lays the entry out for each day it stands for. False with the reason,
-  // and nothing kept, when one of them cannot be laid out.
+  // Year folders for first..last (kMinMovingYear..kMaxMovingYear): what no
+  // line of every year holds is reckoned for each of these years and kept
+  // for its year's folder. Without them such an entry is refused.
+  void SetYears(std::int32_t first, std::int32_t last);
+
+  // Lays the entry out for each day it stands for: lines of every year for
+  // the library itself, dates of one year for that year's folder. False
+  // with the reason, and nothing kept, when one of them cannot be laid out
+  // or (without year folders) the entry needs one.
   bool Add(const ImportEntry& entry, std::string& reason);
 
   std::size_t line_count() const { return lines_.size(); }
+  // Of them, the lines of year folders.
+  std::size_t year_line_count() const;
 
-  // Every line kept, under a heading, as one database.
+  // The years whose folders WriteLibrary writes, in order: the span given
+  // and every year a date of one year alone named.
+  std::vector<std::int32_t> Years() const;
+
+  // Every line of every year kept, under a heading, as one database.
   std::string Database() const;
 
   // NAME.MMM for month 1..12.
   std::string FileName(std::int32_t month) const;
 
-  // Writes the twelve month files into folder, made if missing. force
-  // replaces files the writer did not write. Each problem is added to
-  // problems in the order it was met.
+  // Writes the twelve month files into folder, made if missing, and the
+  // twelve of each year into folder/YYYY/. force replaces files the writer
+  // did not write. Each problem is added to problems in the order it was
+  // met.
   DbWriteResult WriteLibrary(const std::string& folder, bool force,
                              std::vector<DbProblem>& problems) const;
 
  private:
   struct Line {
+    std::int32_t year;  // 0: a line of every year
     std::int32_t month;
     std::string text;
   };
 
   std::string name_;
+  std::int32_t first_year_ = 0;  // 0: no year folders
+  std::int32_t last_year_ = 0;
   std::vector<Line> lines_;
 };
 

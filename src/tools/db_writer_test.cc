@@ -19,33 +19,6 @@ using tools_testing::Names;
 using tools_testing::ReadFile;
 using tools_testing::TempDir;
 
-TEST(RuleDays, TheDaysOnWhichTheNthWeekdayCanFall) {
-  const struct {
-    std::int32_t month, nth, first, last;
-  } kCases[] = {
-      {9, 1, 1, 7},     // Labor Day: the first Monday
-      {11, 4, 22, 28},  // Thanksgiving: the fourth Thursday
-      {5, -1, 25, 31},  // Memorial Day: the last Monday of a 31-day month
-      {4, -1, 24, 30}, {10, -2, 18, 24},
-      {4, 5, 29, 30},  // a fifth weekday needs the month's last days
-      {2, 5, 29, 29},  // only in a leap year, on the 29th
-      {2, 4, 22, 28},  {6, 0, 1, 30},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.month << " " << c.nth);
-    const std::vector<std::int32_t> days = RuleDays(c.month, c.nth);
-    ASSERT_FALSE(days.empty());
-    EXPECT_EQ(days.front(), c.first);
-    EXPECT_EQ(days.back(), c.last);
-    EXPECT_EQ(days.size(), static_cast<std::size_t>(c.last - c.first + 1));
-  }
-  // February's last week moves with leap years; a fifth from the end would
-  // name days before the first.
-  EXPECT_TRUE(RuleDays(2, -1).empty());
-  EXPECT_TRUE(RuleDays(9, -5).empty());
-  EXPECT_TRUE(RuleDays(1, -5).empty());
-}
-
 TEST(LayOutEntry, LinesOrvoReadsBack) {
   std::vector<std::string> lines;
   std::string reason;
@@ -188,13 +161,22 @@ TEST(DbWriterAdd, WhatCannotBeLaidOutIsNotKept) {
   every.continuations = {std::string(600, 'x')};
   EXPECT_FALSE(writer.Add(every, reason));
   EXPECT_EQ(reason, "text too long without a blank");
-  for (const DateRule rule :
-       {DateRule::kSundayRule, DateRule::kEasterOffset, DateRule::kPaskhaOffset,
-        DateRule::kOneYearOnly}) {
+  // Without year folders what needs one is refused with its reason.
+  const struct {
+    DateRule rule;
+    const char* reason;
+  } kNeedYears[] = {
+      {DateRule::kSundayRule, "sunday rule"},
+      {DateRule::kEasterOffset, "easter-relative"},
+      {DateRule::kPaskhaOffset, "paskha-relative"},
+      {DateRule::kOneYearOnly, "one year only"},
+  };
+  for (const auto& c : kNeedYears) {
     ImportEntry entry = Fixed(4, 1, "Not one line's date");
-    entry.rule = rule;
+    entry.rule = c.rule;
+    entry.date_year = c.rule == DateRule::kOneYearOnly ? 2023 : 0;
     EXPECT_FALSE(writer.Add(entry, reason));
-    EXPECT_EQ(reason, "date rule without a database line");
+    EXPECT_EQ(reason, c.reason);
   }
   EXPECT_EQ(writer.line_count(), 0u);
 }
