@@ -1,13 +1,16 @@
-// orvo-import [-o LIBRARY_DIR] [-n NAME] [-I DIR]... [-v] [--force]
-// [--keep-going] FILE...: converts BSD calendar(1) files into orvo
-// databases. Without -o one database goes to standard output; with -o the
-// directory receives NAME.JAN .. NAME.DEC, so that a run of orvo reads only
-// the month in force. What orvo cannot express is skipped and counted by
-// reason on standard error, never written wrongly. Exit status 0, 1 when an
+// orvo-import [-o LIBRARY_DIR [--years FROM-TO]] [-n NAME] [-I DIR]... [-v]
+// [--force] [--keep-going] FILE...: converts BSD calendar(1) files into
+// orvo databases. Without -o one database goes to standard output; with -o
+// the directory receives NAME.JAN .. NAME.DEC, so that a run of orvo reads
+// only the month in force, and with --years each year's dates of what moves
+// (Easter, Sunday rules, ...) in LIBRARY_DIR/YYYY/. What orvo cannot
+// express is skipped and counted by reason on standard error, never written
+// wrongly. Exit status 0, 1 when an
 // input or include could not be read, a comment was left open or an output
 // not written, 2 for wrong arguments.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -29,11 +32,17 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char kUsage[] =
-    "usage: orvo-import [-o LIBRARY_DIR] [-n NAME] [-I DIR]... [-v] [--force]\n"
-    "                   [--keep-going] FILE...\n"
+    "usage: orvo-import [-o LIBRARY_DIR [--years FROM-TO]] [-n NAME] [-I "
+    "DIR]...\n"
+    "                   [-v] [--force] [--keep-going] FILE...\n"
     "Converts BSD calendar files into orvo event databases.\n"
     "  -o DIR        write NAME.JAN .. NAME.DEC into DIR (made if missing)\n"
     "                instead of one database on standard output\n"
+    "  --years FROM-TO\n"
+    "                also write each year's dates of Easter, Sunday rules and\n"
+    "                the other dates that move into DIR/YYYY/, for orvo\n"
+    "                -LIB=DIR/YYYY/ (FROM and TO 1583..9999, at most 100 "
+    "years)\n"
     "  -n NAME       the name of those files; by default the first FILE's\n"
     "                name without \"calendar.\", in capitals\n"
     "  -I DIR        a calendar directory for #include, searched after the\n"
@@ -81,6 +90,8 @@ std::string DefaultName(const std::string& input) {
 
 struct Options {
   std::string output_dir;
+  std::int32_t first_year = 0;  // --years; 0 when not given
+  std::int32_t last_year = 0;
   std::string name;
   std::vector<std::string> system_dirs;
   std::vector<std::string> files;
@@ -96,7 +107,11 @@ class ImportRun final : public orvo::BsdSink {
   explicit ImportRun(const Options& options)
       : options_(options),
         reader_(options.system_dirs, *this),
-        writer_(options.name) {}
+        writer_(options.name) {
+    if (options.first_year != 0) {
+      writer_.SetYears(options.first_year, options.last_year);
+    }
+  }
 
   void ReadTopLevel(const std::string& file) {
     std::string error;
@@ -174,9 +189,16 @@ class ImportRun final : public orvo::BsdSink {
     const std::size_t lines = writer_.line_count();
     std::fprintf(stderr,
                  "orvo-import: converted %d entr%s (%d with a year) into %zu "
-                 "line%s\n",
+                 "line%s",
                  entries_, entries_ == 1 ? "y" : "ies", with_year_, lines,
                  lines == 1 ? "" : "s");
+    if (options_.first_year != 0) {
+      const std::vector<std::int32_t> years = writer_.Years();
+      std::fprintf(stderr, ", %zu of them in %zu year folder%s (%d..%d)",
+                   writer_.year_line_count(), years.size(),
+                   years.size() == 1 ? "" : "s", years.front(), years.back());
+    }
+    std::fputc('\n', stderr);
     if (skipped_total_ == 0) {
       return;
     }
@@ -272,6 +294,36 @@ int Usage(const char* problem, const char* argument) {
   return 2;
 }
 
+// "2027-2028", or "2027" for one year: 1583..9999, at most 100 years.
+bool ParseYears(std::string_view text, Options& options) {
+  const auto read = [](std::string_view digits, std::int32_t& year) {
+    if (digits.size() != 4) {
+      return false;
+    }
+    year = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') {
+        return false;
+      }
+      year = year * 10 + (c - '0');
+    }
+    return year >= 1583;
+  };
+  const std::size_t dash = text.find('-');
+  std::int32_t first = 0;
+  std::int32_t last = 0;
+  if (!read(text.substr(0, dash), first) ||
+      !read(dash == std::string_view::npos ? text.substr(0, dash)
+                                           : text.substr(dash + 1),
+            last) ||
+      last < first || last - first >= 100) {
+    return false;
+  }
+  options.first_year = first;
+  options.last_year = last;
+  return true;
+}
+
 int Run(int argc, char** argv) {
   Options options;
   bool options_done = false;
@@ -293,6 +345,17 @@ int Run(int argc, char** argv) {
       options.force = true;
     } else if (arg == "--keep-going") {
       options.keep_going = true;
+    } else if (arg == "--years" || arg.substr(0, 8) == "--years=") {
+      const bool joined = arg.size() > 7;
+      if (!joined && i + 1 >= argc) {
+        return Usage("--years needs FROM-TO", nullptr);
+      }
+      const char* value = joined ? argv[i] + 8 : argv[++i];
+      if (!ParseYears(value, options)) {
+        return Usage(
+            "--years wants FROM-TO, years 1583..9999, at most 100 of them: ",
+            value);
+      }
     } else if ((arg == "-o" || arg == "-I" || arg == "-n") && i + 1 < argc &&
                argv[i + 1][0] != '\0') {
       const std::string value = argv[++i];
@@ -312,6 +375,12 @@ int Run(int argc, char** argv) {
   }
   if (options.files.empty()) {
     return Usage(nullptr, nullptr);
+  }
+  if (options.first_year != 0 && options.output_dir.empty()) {
+    return Usage(
+        "--years needs -o: the year folders are written into the library "
+        "folder",
+        nullptr);
   }
   if (options.name.empty()) {
     options.name = DefaultName(options.files.front());
