@@ -2,16 +2,26 @@
 """orvo-import against calendar(1) on the installed BSD calendar collection.
 
 Every file of the collection (/usr/share/calendar, each locale folder's
-calendar.all among them) is imported on its own with orvo-import. Then, for
-every day of 2027 and 2028, the entries calendar(1) shows that day from the
-file are compared with the entries orvo shows that day from the import:
-texts compared without letter case, blanks and punctuation, the year orvo
-shows put back at the end of the text, wrapping undone.
+calendar.all among them) is imported on its own with orvo-import, with year
+folders for 2027 and 2028 (--years). Then, for every day of those years,
+the entries calendar(1) shows that day from the file are compared with the
+entries orvo shows that day from the import, its library and the year's
+folder (-LIB=lib/ -LIB=lib/YEAR/): texts compared without letter case,
+blanks and punctuation, the year orvo shows put back at the end of the
+text, wrapping undone.
 
-An entry calendar shows and orvo does not must come from a line that
-orvo-import skipped for a reason orvo cannot express (Easter, Sunday rules,
-dates of one year only, ...); an entry orvo shows and calendar does not is a
-fault. The counts are printed by reason.
+Every entry calendar shows must show in orvo on the same day with the same
+year, and nothing may show in orvo alone, except where orvo differs on
+purpose, each counted and printed apart:
+  - a file that names its year (calendar.judaic.2023): calendar shows its
+    dates in every year, orvo only in the year it names;
+  - a file that two others include without a guard: calendar shows its
+    entries twice, orvo-import reads a file once;
+  - "10/LastSun": calendar takes the month alone, 1 October; orvo-import
+    the last Sunday of October that the line means.
+calendar is asked a month at a time: asked for a whole year at once, it
+leaves out the 29 February lines that it shows on 1 March of a common year
+when asked for that day.
 
 calendar is given the language of a file as its locale, as orvo-import
 takes it: a file that a locale folder or its name places in a language
@@ -23,7 +33,8 @@ calendar's copy, in a temporary home, has its LANG= lines so changed.
 Exit status 0 when everything agrees, 1 otherwise, 77 (skipped) when
 calendar or its collection is not installed.
 
-Usage: calendar_oracle.py --import BIN --orvo BIN [--jobs N] [--verbose]
+Usage: calendar_oracle.py --import BIN --orvo BIN --check BIN [--jobs N]
+                          [--verbose]
 """
 
 import argparse
@@ -40,13 +51,20 @@ import unicodedata
 
 COLLECTION = "/usr/share/calendar"
 YEARS = (2027, 2028)
+SPAN = f"{YEARS[0]}-{YEARS[-1]}"
 
-# The reasons for which orvo-import skips what orvo cannot express.
+# The reasons for which orvo-import skips what orvo cannot express; with
+# year folders none of them may be left but those of no day calendar shows.
 CANNOT_EXPRESS = {
     "easter-relative", "paskha-relative", "sunday rule", "moving date",
     "one year only", "last weekday of february", "sun or moon rule",
     "wildcard", "weekday rule with an offset", "weekday rule outside the month",
 }
+
+# The deliberate differences, as the test prints them.
+YEAR_FILE = "a file that names its year, shown by calendar in every year"
+TWICE = "shown twice by calendar"
+LAST_AFTER_SLASH = "MM/LastSun, which calendar shows on the 1st"
 
 # The locale calendar is given for a language orvo-import knows by a
 # folder or a file name.
@@ -139,10 +157,13 @@ def calendar_days(relative, home, locpath):
     env = {"PATH": "/usr/bin:/bin", "HOME": home, "LOCPATH": locpath,
            "LANG": "C.UTF-8", "TZ": "UTC"}
     days = collections.defaultdict(list)
-    for year in YEARS:
-        length = (datetime.date(year + 1, 1, 1) - datetime.date(year, 1, 1)).days
-        r = subprocess.run(["calendar", "-f", relative, "-t", f"{year}0101",
-                            "-A", str(length - 1), "-B", "0"],
+    for year, month in ((y, m) for y in YEARS for m in range(1, 13)):
+        first = datetime.date(year, month, 1)
+        length = (datetime.date(year + month // 12, month % 12 + 1, 1) -
+                  first).days
+        r = subprocess.run(["calendar", "-f", relative, "-t",
+                            first.strftime("%Y%m%d"), "-A", str(length - 1),
+                            "-B", "0"],
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            stdin=subprocess.DEVNULL, env=env, cwd=home)
         current = None
@@ -182,7 +203,8 @@ def orvo_day(orvo, libs, markers, date):
     every unit's library, unsorted, each after its marker."""
     command = [orvo, "-C", "-S", "-F" + date.strftime("%d%m%Y")]
     for marker, lib in zip(markers, libs):
-        command += ["-LIB=" + marker + "/", "-LIB=" + lib + "/"]
+        command += ["-LIB=" + marker + "/", "-LIB=" + lib + "/",
+                    "-LIB=" + lib + f"/{date.year}/"]
     r = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        stdin=subprocess.DEVNULL, env={"TZ": "UTC"})
     entries = collections.defaultdict(list)
@@ -246,6 +268,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--import", dest="importer", required=True)
     parser.add_argument("--orvo", required=True)
+    parser.add_argument("--check", required=True)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args()
@@ -267,8 +290,9 @@ def main():
 
         # The whole collection at once: every include found, every date
         # known or skipped for a named reason.
+        whole_lib = os.path.join(tmp, "whole")
         whole = subprocess.run(
-            [options.importer, "-o", os.path.join(tmp, "whole")] +
+            [options.importer, "-o", whole_lib, "--years", SPAN] +
             [os.path.join(COLLECTION, f) for f in files],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=import_env)
         summary = whole.stderr.decode("utf-8", "replace")
@@ -279,6 +303,18 @@ def main():
         if "unrecognised date" in summary or "include" in summary:
             failures.append("importing the whole collection: an include or "
                             "a date was not understood")
+        # All it wrote checks clean: the library and every year folder.
+        year_folders = sorted(os.path.join(whole_lib, name)
+                              for name in os.listdir(whole_lib)
+                              if os.path.isdir(os.path.join(whole_lib, name)))
+        check = subprocess.run([options.check, whole_lib] + year_folders,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               env=import_env)
+        check_out = check.stdout.decode("utf-8", "replace").strip()
+        print("orvo-check of all it wrote:", check_out.split("\n")[-1])
+        if check.returncode != 0:
+            failures.append(f"orvo-check of the whole import: status "
+                            f"{check.returncode}")
 
         home, needed = make_calendar_home(tmp, files)
         locpath = make_locales(tmp, needed)
@@ -287,6 +323,7 @@ def main():
             index, relative = index_file
             lib = os.path.join(tmp, "lib", str(index))
             r = subprocess.run([options.importer, "-v", "-o", lib, "-n", "IMP",
+                                "--years", SPAN,
                                 os.path.join(COLLECTION, relative)],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                env=import_env)
@@ -309,9 +346,25 @@ def main():
                 for k, (rel, *_) in enumerate(units):
                     shown[(rel, d)] = entries.get(k, [])
 
+    # The texts of lines that calendar reads as the month alone, and of the
+    # files that name their year, wherever they are included.
+    last_after_slash = set()
+    year_file_texts = set()
+    for relative in files:
+        path = os.path.join(COLLECTION, relative)
+        named = re.search(r"\.(\d{4})$", os.path.realpath(path))
+        with open(path, "rb") as f:
+            for line in f.read().decode("utf-8", "replace").split("\n"):
+                if re.match(r"^\d+/Last[A-Za-z]+\t", line):
+                    last_after_slash.add(normal(line.split("\t", 1)[1]))
+                if (named and int(named.group(1)) not in YEARS and
+                        "\t" in line and not line.startswith("\t")):
+                    year_file_texts.add(normal(line.split("\t", 1)[1]))
+
     agree = 0
-    missing = collections.Counter()   # by reason
-    extra = 0
+    missing = collections.Counter()   # by reason or deliberate difference
+    extra = collections.Counter()
+    wrong_years = 0
     examples = collections.defaultdict(list)
     for relative, lib, status, skips, cal in units:
         if status != 0:
@@ -319,6 +372,7 @@ def main():
         for d in dates:
             wanted = collections.Counter(normal(t) for t in cal.get(d, []))
             matched = set()
+            unmatched = []
             for year, text in shown[(relative, d)]:
                 for key in keys_of(year, text):
                     if wanted[key] > 0:
@@ -327,35 +381,68 @@ def main():
                         agree += 1
                         break
                 else:
-                    extra += 1
-                    examples["extra"].append(f"{relative} {d}: {year} {text}")
+                    unmatched.append((year, text))
+            for year, text in unmatched:
+                base = normal(text)
+                if base in last_after_slash:
+                    extra[LAST_AFTER_SLASH] += 1
+                    continue
+                # The same text on the same day with another year.
+                other = next((k for k, n in wanted.items()
+                              if n > 0 and k.startswith(base) and
+                              k[len(base):].rstrip("bcead").isdigit()), None)
+                if other is not None and year != 0:
+                    wanted[other] -= 1
+                    wrong_years += 1
+                    examples["wrong year"].append(
+                        f"{relative} {d}: orvo {year} {text}, calendar {other}")
+                    continue
+                extra["extra"] += 1
+                examples["extra"].append(f"{relative} {d}: {year} {text}")
             for key, count in wanted.items():
                 if count <= 0:
                     continue
                 reason = next((r for s, r in skips if s and key.startswith(s)),
                               None)
-                label = reason if reason in CANNOT_EXPRESS else "missing"
-                if reason is None and key in matched:
+                if key in last_after_slash:
+                    label = LAST_AFTER_SLASH
+                elif key in year_file_texts:
+                    label = YEAR_FILE
+                elif reason is None and key in matched:
                     # A file without an include guard that two others
                     # include: calendar shows its entries twice, orvo-import
                     # reads each file once.
-                    label = "shown twice by calendar"
+                    label = TWICE
+                elif reason in CANNOT_EXPRESS:
+                    label = reason
+                else:
+                    label = "missing"
                 missing[label] += count
-                if label == "missing":
+                if label not in (YEAR_FILE, TWICE, LAST_AFTER_SLASH):
                     examples["missing"].append(
                         f"{relative} {d}: {key} ({reason or 'not skipped'})")
+    deliberate = (YEAR_FILE, TWICE, LAST_AFTER_SLASH)
+    not_shown = sum(n for r, n in missing.items() if r not in deliberate)
     print(f"day-entries over {', '.join(map(str, YEARS))}: {agree} agree, "
-          f"{missing['missing']} missing, {extra} extra")
-    print("shown by calendar, not by orvo:",
+          f"{not_shown} missing, {extra['extra']} extra, {wrong_years} wrong "
+          f"years")
+    print("missing by reason:",
           ", ".join(f"{r} ({n})" for r, n in missing.most_common()
-                    if r != "missing") or "none")
-    for kind in ("missing", "extra"):
+                    if r not in deliberate) or "none")
+    print("deliberate differences: "
+          f"{YEAR_FILE} ({missing[YEAR_FILE]}), {TWICE} ({missing[TWICE]}), "
+          f"{LAST_AFTER_SLASH} ({missing[LAST_AFTER_SLASH]} missing, "
+          f"{extra[LAST_AFTER_SLASH]} extra)")
+    for kind in ("missing", "extra", "wrong year"):
         for line in examples[kind][:None if options.verbose else 20]:
             print(f"  {kind}: {line}")
-    if missing["missing"]:
-        failures.append(f"{missing['missing']} day-entries of calendar missing")
-    if extra:
-        failures.append(f"{extra} day-entries that calendar does not show")
+    if not_shown:
+        failures.append(f"{not_shown} day-entries of calendar missing")
+    if extra["extra"]:
+        failures.append(f"{extra['extra']} day-entries that calendar does "
+                        f"not show")
+    if wrong_years:
+        failures.append(f"{wrong_years} day-entries with another year")
     for failure in failures[:50]:
         print("FAIL:", failure)
     return 1 if failures else 0
