@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "dates/gregorian.h"
@@ -787,6 +789,90 @@ bool CheckDatabaseFile(const std::string& path, std::string_view label,
 
 namespace {
 
+// The year folders of a library (orvo-import --years): subfolders named by
+// four digits, in order.
+std::vector<std::int32_t> YearFolders(const std::string& path) {
+  std::vector<std::int32_t> years;
+  std::error_code error;
+  std::filesystem::directory_iterator listing(path, error);
+  for (; !error && listing != std::filesystem::directory_iterator();
+       listing.increment(error)) {
+    const std::string name = listing->path().filename().string();
+    std::error_code ignored;
+    if (name.size() != 4 || !listing->is_directory(ignored) ||
+        !std::all_of(name.begin(), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }) ||
+        name[0] == '0') {
+      continue;
+    }
+    years.push_back(std::stoi(name));
+  }
+  std::sort(years.begin(), years.end());
+  return years;
+}
+
+// The base names (HISTORY of HISTORY.JAN) of the databases in a folder.
+std::set<std::string> DatabaseNames(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator listing(folder, error);
+  for (; !error && listing != std::filesystem::directory_iterator();
+       listing.increment(error)) {
+    const std::string name = listing->path().filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0 && MonthsReadIn(name) != 0) {
+      names.insert(name.substr(0, dot));
+    }
+  }
+  return names;
+}
+
+void CheckHostPath(const std::string& path, CheckReport& report);
+
+// Each year folder is checked like any library. orvo reads one only when
+// it is named, so a year without its folder, or without the files that
+// other years have, loses Easter and the other dates that move without a
+// word: said in a note.
+void CheckYearFolders(const std::string& directory,
+                      const std::vector<std::int32_t>& years,
+                      CheckReport& report) {
+  if (years.empty()) {
+    return;
+  }
+  std::set<std::string> imports;
+  for (const std::int32_t year : years) {
+    const std::string folder = directory + std::to_string(year);
+    Say(report, folder, 0, "a year folder, read with -LIB=%s%c",
+        Visible(folder).c_str(), kHostPathStyle.separator);
+    CheckHostPath(folder, report);
+    const std::set<std::string> names = DatabaseNames(folder);
+    imports.insert(names.begin(), names.end());
+  }
+  const std::int32_t today = report.today_year;
+  if (today == 0) {
+    return;
+  }
+  const std::string folder = directory + std::to_string(today);
+  if (!std::binary_search(years.begin(), years.end(), today)) {
+    ORVO_NOTE(report, folder, 0,
+              "missing: the year folders here run from %d to %d, so the "
+              "dates that move (Easter, Sunday rules, ...) do not show in "
+              "%d; orvo-import --years writes them",
+              years.front(), years.back(), today);
+    return;
+  }
+  const std::set<std::string> present = DatabaseNames(folder);
+  for (const std::string& name : imports) {
+    if (present.count(name) == 0) {
+      ORVO_NOTE(report, folder, 0,
+                "no %s files: %s was imported for other years only, so its "
+                "dates that move do not show in %d; orvo-import --years "
+                "writes them",
+                Visible(name).c_str(), Visible(name).c_str(), today);
+    }
+  }
+}
+
 void CheckHostPath(const std::string& path, CheckReport& report) {
   std::error_code error;
   // A path that ends in a separator or a drive ("Q:") names a folder, even
@@ -881,11 +967,13 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
       ++report.unreadable;
     }
   }
-  if (databases == 0 && listing_error == 0) {
+  const std::vector<std::int32_t> years = YearFolders(path);
+  if (databases == 0 && listing_error == 0 && years.empty()) {
     ORVO_PROBLEM(report, path, 0,
                  "no file here has a name that orvo reads (.ALL, .OWN or a "
                  "month's three letters)");
   }
+  CheckYearFolders(directory, years, report);
 }
 
 }  // namespace
