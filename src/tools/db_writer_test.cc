@@ -181,6 +181,69 @@ TEST(DbWriterAdd, WhatCannotBeLaidOutIsNotKept) {
   EXPECT_EQ(writer.line_count(), 0u);
 }
 
+// A written file without its first line, the heading.
+std::string AfterHeading(const std::string& path) {
+  const std::string content = ReadFile(path);
+  return content.substr(content.find('\n') + 1);
+}
+
+TEST(DbWriterAdd, WhatMovesGoesToTheYearsOfTheSpan) {
+  DbWriter writer("T");
+  writer.SetYears(2027, 2028);
+  std::string reason;
+  ImportEntry good_friday;
+  good_friday.rule = DateRule::kEasterOffset;
+  good_friday.offset = -2;
+  good_friday.text = "Good Friday";
+  ASSERT_TRUE(writer.Add(good_friday, reason)) << reason;
+  // From the year before: 300 days after Easter 2026 is 30 January 2027.
+  ImportEntry late = good_friday;
+  late.offset = 300;
+  late.text = "Far after Easter";
+  ASSERT_TRUE(writer.Add(late, reason)) << reason;
+  ImportEntry mothers;
+  mothers.rule = DateRule::kSundayRule;
+  mothers.month = 5;
+  mothers.nth = 2;
+  mothers.text = "Mother's Day";
+  ASSERT_TRUE(writer.Add(mothers, reason)) << reason;
+  ImportEntry purim = Fixed(3, 7, "Purim");
+  purim.rule = DateRule::kOneYearOnly;
+  purim.date_year = 2023;  // outside the span, in its own folder
+  ASSERT_TRUE(writer.Add(purim, reason)) << reason;
+  ImportEntry leap = Fixed(2, 29, "Leap day born");
+  leap.kind = 'B';
+  leap.year = 1960;
+  ASSERT_TRUE(writer.Add(leap, reason)) << reason;
+  // Every year's lines stay the library's; only the plain line of 29
+  // February is in the database of every year.
+  EXPECT_EQ(writer.Database(),
+            "*  Imported by orvo-import from BSD calendar files.\n"
+            "B02291960 Leap day born\n");
+  EXPECT_EQ(writer.Years(), (std::vector<std::int32_t>{2023, 2027, 2028}));
+  EXPECT_EQ(writer.line_count(), 2u + 2u + 2u + 1u + 1u + 1u);
+  EXPECT_EQ(writer.year_line_count(), 8u);
+
+  TempDir dir;
+  const std::string lib = dir / "lib";
+  std::vector<DbProblem> problems;
+  ASSERT_EQ(writer.WriteLibrary(lib, false, problems), DbWriteResult::kWritten);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(ReadFile(lib + "/2027/T.MAR"),
+            "*  T.MAR: imported by orvo-import; the dates of March 2027 "
+            "alone.\n"
+            "S0326     Good Friday\n"
+            "B03011960 Leap day born\n");  // a common year: on 1 March
+  EXPECT_EQ(ReadFile(lib + "/2028/T.MAR"),
+            "*  T.MAR: imported by orvo-import; the dates of March 2028 "
+            "alone.\n");
+  EXPECT_EQ(AfterHeading(lib + "/2028/T.APR"), "S0414     Good Friday\n");
+  EXPECT_EQ(AfterHeading(lib + "/2027/T.JAN"), "S0130     Far after Easter\n");
+  EXPECT_EQ(AfterHeading(lib + "/2027/T.MAY"), "S0509     Mother's Day\n");
+  EXPECT_EQ(AfterHeading(lib + "/2023/T.MAR"), "S0307     Purim\n");
+  EXPECT_EQ(Names(lib + "/2027").size(), 12u);
+}
+
 // Every name in the folder with what it holds (a link: where it points).
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> out;
@@ -337,6 +400,43 @@ TEST_F(DbWriterLibrary, AnOutputThatIsAFolderFailsAlone) {
   EXPECT_EQ(ReadFile(lib_ + "/HISTORY.JUL"),
             "*  HISTORY.JUL: imported by orvo-import; orvo reads it in July "
             "only.\n");
+}
+
+TEST_F(DbWriterLibrary, YearFilesAreRefusedAndWrittenLikeTheOthers) {
+  writer_.SetYears(2027, 2027);
+  FirstImport();
+  // Another's file in the year folder: nothing is written anywhere.
+  dir_.Write("lib/2027/HISTORY.MAR", "S0314     Someone's own line\n");
+  dir_.Write("lib/HISTORY.JUL", "*  imported by orvo-import; older\n");
+  const auto before = Snapshot(lib_);
+  const auto year_before = Snapshot(lib_ + "/2027");
+  std::vector<DbProblem> problems;
+  EXPECT_EQ(writer_.WriteLibrary(lib_, false, problems),
+            DbWriteResult::kNothingWritten);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].kind, DbProblemKind::kNotWrittenByUs);
+  EXPECT_EQ(problems[0].path, lib_ + "/2027/HISTORY.MAR");
+  EXPECT_EQ(Snapshot(lib_), before);
+  EXPECT_EQ(Snapshot(lib_ + "/2027"), year_before);
+  // A link where a year folder goes is never followed, not even forced.
+  TempDir elsewhere;
+  fs::remove_all(lib_ + "/2027");
+  fs::create_directory_symlink(elsewhere.path(), lib_ + "/2027");
+  problems.clear();
+  EXPECT_EQ(writer_.WriteLibrary(lib_, true, problems),
+            DbWriteResult::kNothingWritten);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].kind, DbProblemKind::kCannotMakeFolder);
+  EXPECT_EQ(problems[0].path, lib_ + "/2027");
+  EXPECT_TRUE(Names(elsewhere.path()).empty());
+  // A file where it goes is left too.
+  fs::remove(lib_ + "/2027");
+  dir_.Write("lib/2027", "a file\n");
+  problems.clear();
+  EXPECT_EQ(writer_.WriteLibrary(lib_, true, problems),
+            DbWriteResult::kNothingWritten);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(ReadFile(lib_ + "/2027"), "a file\n");
 }
 
 TEST_F(DbWriterLibrary, AFileWhereTheFolderShouldBe) {

@@ -294,6 +294,52 @@ def case_inputs_opened_as_orvo_opens_them(tmp):
               f"{r.returncode}: {r.stdout.decode()} {r.stderr.decode()}")
 
 
+def case_year_folders(tmp):
+    """--years needs -o and a span it can write; the year folders are kept
+    like the month files: nothing written after a failed read, another's
+    file refused, the old files whole."""
+    write(os.path.join(tmp, "calendar.feasts"),
+          "Easter-2\tGood Friday\nMay Sun+2\tMother's Day\n")
+    for args, why in ((["--years", "2027-2028", "calendar.feasts"], b"needs -o"),
+                      (["-o", "lib", "--years", "2028-2027", "calendar.feasts"],
+                       b"--years wants"),
+                      (["-o", "lib", "--years", "1500-1501", "calendar.feasts"],
+                       b"--years wants"),
+                      (["-o", "lib", "--years", "2000-2100", "calendar.feasts"],
+                       b"--years wants"),
+                      (["-o", "lib", "--years"], b"--years needs")):
+        r = run(args, tmp)
+        check(f"--years refused: {args}", r.returncode == 2 and why in r.stderr,
+              r.stderr.decode())
+    check("--years refused", not os.path.exists(os.path.join(tmp, "lib")),
+          "a library was written")
+    r = run(["-o", "lib", "--years=2027-2028", "calendar.feasts"], tmp)
+    check("--years", r.returncode == 0 and
+          b"in 2 year folders (2027..2028)" in r.stderr, r.stderr.decode())
+    lib = os.path.join(tmp, "lib")
+    check("--years", b"S0326     Good Friday\n" in
+          read(os.path.join(lib, "2027", "FEASTS.MAR")), "no Good Friday")
+    check("--years", b"S0514     Mother's Day\n" in
+          read(os.path.join(lib, "2028", "FEASTS.MAY")), "no Mother's Day")
+    before = {year: snapshot(os.path.join(lib, year)) for year in ("2027", "2028")}
+    r = run(["-o", "lib", "--years", "2027-2028", "-n", "FEASTS",
+             "calendar.feasts", "missing"], tmp)
+    check("--years, a read failed", r.returncode == 1 and
+          {y: snapshot(os.path.join(lib, y)) for y in before} == before,
+          r.stderr.decode())
+    write(os.path.join(lib, "2028", "FEASTS.APR"), "S0401     mine\n")
+    r = run(["-o", "lib", "--years", "2027-2029", "calendar.feasts"], tmp)
+    check("--years, another's file", r.returncode == 1 and
+          b"was not written by orvo-import" in r.stderr and
+          not os.path.exists(os.path.join(lib, "2029")), r.stderr.decode())
+    check("--years, another's file",
+          read(os.path.join(lib, "2028", "FEASTS.APR")) == b"S0401     mine\n",
+          "replaced")
+    r = run(["-o", "lib", "calendar.feasts"], tmp)
+    check("without --years", r.returncode == 0 and
+          b"easter-relative (1), sunday rule (1)" in r.stderr, r.stderr.decode())
+
+
 def main():
     global IMPORTER
     parser = argparse.ArgumentParser()
