@@ -9,7 +9,11 @@ temporary library, then checks that:
     expected database (expected/IMPORT.ALL);
   - orvo-check finds nothing wrong in either result;
   - orvo -F2007 on the library prints the events of 20 July sorted by year
-    (expected/july20, the report from its first heading on).
+    (expected/july20, the report from its first heading on);
+  - with --years 2027-2028, the summary and each year file's lines are the
+    expected ones (expected/years), orvo-check finds nothing wrong, and
+    orvo on Easter Sunday 2027 with the year's folder prints
+    expected/easter2027.
 
 Usage: import_e2e.py --import BIN --check BIN --orvo BIN [--update]
 """
@@ -80,6 +84,32 @@ def main():
         if orvo.returncode != 0:
             failures.append(f"orvo: status {orvo.returncode}")
         actual["july20"] = report_section(orvo.stdout)
+
+        # With year folders: each year's lines, file by file, and what orvo
+        # shows on Easter Sunday 2027 from the library and its year folder.
+        years_lib = os.path.join(tmp, "years")
+        to_years = run([options.importer, "-o", years_lib, "--years",
+                        "2027-2028"] + inputs, cwd=FIXTURES, env=env)
+        if to_years.returncode != 0:
+            failures.append(f"orvo-import --years: status {to_years.returncode}")
+        listing = to_years.stderr
+        for year in sorted(os.listdir(years_lib)):
+            folder = os.path.join(years_lib, year)
+            if not os.path.isdir(folder):
+                continue
+            for name in sorted(os.listdir(folder)):
+                with open(os.path.join(folder, name), "rb") as f:
+                    lines = f.read().split(b"\n", 1)[1]
+                if lines:
+                    listing += f"== {year}/{name}\n".encode() + lines
+        actual["years"] = listing
+        check = run([options.check, years_lib], env=env)
+        if check.returncode != 0:
+            failures.append(f"orvo-check of the year folders: status "
+                            f"{check.returncode}\n{check.stdout.decode()}")
+        orvo = run([options.orvo, "-F28032027", "-LIB=" + years_lib + "/",
+                    "-LIB=" + years_lib + "/2027/"], env=env)
+        actual["easter2027"] = report_section(orvo.stdout)
 
     for name, data in actual.items():
         path = os.path.join(EXPECTED, name)
