@@ -10,7 +10,6 @@
 #include "events/entry_fields.h"
 #include "events/wildcard.h"
 #include "tools/bsd_languages.h"
-#include "tools/db_writer.h"  // RuleDays: which rules a line can hold
 
 namespace orvo {
 
