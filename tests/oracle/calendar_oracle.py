@@ -303,11 +303,9 @@ def main():
         if "unrecognised date" in summary or "include" in summary:
             failures.append("importing the whole collection: an include or "
                             "a date was not understood")
-        # All it wrote checks clean: the library and every year folder.
-        year_folders = sorted(os.path.join(whole_lib, name)
-                              for name in os.listdir(whole_lib)
-                              if os.path.isdir(os.path.join(whole_lib, name)))
-        check = subprocess.run([options.check, whole_lib] + year_folders,
+        # All it wrote checks clean: the library and, through it, every
+        # year folder.
+        check = subprocess.run([options.check, whole_lib],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                env=import_env)
         check_out = check.stdout.decode("utf-8", "replace").strip()
