@@ -1,0 +1,1 @@
+*  IMPORT.AUG: imported by orvo-import; the dates of August 2028 alone.

@@ -1,0 +1,1 @@
+*  IMPORT.AUG: imported by orvo-import; orvo reads it in August only.
