@@ -1,5 +1,6 @@
 #include "tools/db_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "dates/gregorian.h"
 #include "dates/names.h"
+#include "events/discovery.h"
 #include "events/entry_fields.h"
 #include "events/line_reader.h"
 #include "tools/import_files.h"
@@ -92,6 +94,94 @@ std::string EntryLine(const OrvoEntry& entry, char marker,
   line += text;
   line += '\n';
   return line;
+}
+
+// The name of a month's file.
+std::string MonthFileName(const std::string& name, std::int32_t month) {
+  std::string extension(MonthNames[month - 1], 3);
+  for (char& c : extension) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return name + "." + extension;
+}
+
+// A source as header lines: "*  source: PATH", a long one going on in
+// "*  source+ MORE" lines so that every line is one line to orvo's reader;
+// line ends, other control characters and '%' written as %XX.
+constexpr const char kSourceFirst[] = "*  source: ";
+constexpr const char kSourceMore[] = "*  source+ ";
+constexpr std::size_t kSourcePrefix = sizeof kSourceFirst - 1;
+constexpr std::size_t kSourcePiece = 400;
+
+std::string SourceLines(const std::string& source) {
+  std::string out = kSourceFirst;
+  std::size_t in_line = 0;
+  for (const char c : source) {
+    const auto byte = static_cast<unsigned char>(c);
+    char piece[4] = {c, 0, 0, 0};
+    std::size_t length = 1;
+    if (byte < 0x20 || byte == 0x7f || c == '%') {
+      std::snprintf(piece, sizeof piece, "%%%02X", byte);
+      length = 3;
+    }
+    if (in_line + length > kSourcePiece) {
+      out += '\n';
+      out += kSourceMore;
+      in_line = 0;
+    }
+    out.append(piece, length);
+    in_line += length;
+  }
+  out += '\n';
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// The sources a header records, sorted.
+std::vector<std::string> ReadSources(const std::string& header) {
+  std::vector<std::string> sources;
+  std::size_t begin = 0;
+  while (begin < header.size()) {
+    std::size_t end = header.find('\n', begin);
+    if (end == std::string::npos) {
+      end = header.size();
+    }
+    const std::string_view line(header.data() + begin, end - begin);
+    begin = end + 1;
+    const bool first = line.compare(0, kSourcePrefix, kSourceFirst) == 0;
+    if (!first && (line.compare(0, kSourcePrefix, kSourceMore) != 0 ||
+                   sources.empty())) {
+      continue;
+    }
+    if (first) {
+      sources.emplace_back();
+    }
+    std::string& source = sources.back();
+    for (std::size_t i = kSourcePrefix; i < line.size(); ++i) {
+      if (line[i] == '%' && i + 2 < line.size() &&
+          HexDigit(line[i + 1]) >= 0 && HexDigit(line[i + 2]) >= 0) {
+        source += static_cast<char>(HexDigit(line[i + 1]) * 16 +
+                                    HexDigit(line[i + 2]));
+        i += 2;
+      } else {
+        source += line[i];
+      }
+    }
+  }
+  std::sort(sources.begin(), sources.end());
+  sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+  return sources;
 }
 
 }  // namespace
@@ -309,13 +399,73 @@ std::string DbWriter::Database() const {
 }
 
 std::string DbWriter::FileName(std::int32_t month) const {
-  std::string extension(MonthNames[month - 1], 3);
-  for (char& c : extension) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
+  return MonthFileName(name_, month);
+}
+
+void DbWriter::set_sources(std::vector<std::string> sources) {
+  std::sort(sources.begin(), sources.end());
+  sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+  sources_ = std::move(sources);
+}
+
+bool DbWriter::IsNameOrvoReads(const std::string& name, std::string& reason) {
+  if (!IsHostFileName(name, reason)) {
+    return false;
+  }
+  for (std::int32_t month = 1; month <= 12; ++month) {
+    if (!IsDatabaseFileName(MonthFileName(name, month), month)) {
+      reason = name.empty() || name[0] != '.'
+                   ? "orvo would not read its files"
+                   : "orvo passes over files whose names begin with a dot";
+      return false;
     }
   }
-  return name_ + "." + extension;
+  return true;
+}
+
+DbWriter::Ownership DbWriter::Judge(const OutputInfo& info,
+                                    std::vector<std::string>& recorded) const {
+  recorded.clear();
+  switch (info.state) {
+    case OutputState::kMissing:
+      return Ownership::kFree;
+    case OutputState::kDevice:
+      return Ownership::kDevice;
+    case OutputState::kOther:
+      return Ownership::kNotPlain;
+    case OutputState::kRegular:
+      break;
+  }
+  const std::string first = info.header.substr(0, info.header.find('\n'));
+  if (Lower(first).find(kWrittenBy) == std::string::npos) {
+    return Ownership::kNotOurs;
+  }
+  recorded = ReadSources(info.header);
+  // Written before files named their sources: the writer's own, as then.
+  if (recorded.empty() || recorded == sources_) {
+    return Ownership::kOwn;
+  }
+  return Ownership::kOtherSource;
+}
+
+bool DbWriter::MayWriteAs(const std::string& folder,
+                          const std::string& name) const {
+  std::vector<std::int32_t> years = Years();
+  years.insert(years.begin(), 0);
+  for (const std::int32_t year : years) {
+    const fs::path place =
+        year == 0 ? fs::path(folder) : fs::path(folder) / std::to_string(year);
+    for (std::int32_t month = 1; month <= 12; ++month) {
+      std::vector<std::string> recorded;
+      const Ownership ownership = Judge(
+          InspectOutput((place / MonthFileName(name, month)).string()),
+          recorded);
+      if (ownership != Ownership::kFree && ownership != Ownership::kOwn) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
@@ -324,7 +474,7 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
   fs::create_directories(folder, error);
   if (error || !fs::is_directory(folder, error)) {
     problems.push_back({DbProblemKind::kCannotMakeFolder, folder,
-                        error ? error.message() : std::string()});
+                        error ? error.message() : std::string(), {}, {}});
     return DbWriteResult::kNothingWritten;
   }
   // The twelve files of the library itself (year 0), then those of each
@@ -333,6 +483,9 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
     std::int32_t year;
     std::int32_t month;
     std::string path;
+    OutputInfo info;
+    std::string temporary;
+    std::string kept;  // the old file under a temporary name, to put back
   };
   std::vector<std::int32_t> years = Years();
   years.insert(years.begin(), 0);
@@ -348,48 +501,72 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
       if (fs::exists(status) && !fs::is_directory(status)) {
         problems.push_back(
             {DbProblemKind::kCannotMakeFolder, place.string(),
-             fs::is_symlink(status) ? "a link has its name" : std::string()});
+             fs::is_symlink(status) ? "a link has its name" : std::string(),
+             {}, {}});
         refused = true;
         continue;
       }
     }
+    RemoveStaleTemporaries(place.string());
     for (std::int32_t month = 1; month <= 12; ++month) {
-      const std::string path = (place / FileName(month)).string();
-      std::string first_line;
-      const OutputState state = InspectOutput(path, first_line);
-      const bool ours =
-          state == OutputState::kMissing ||
-          (state == OutputState::kRegular &&
-           Lower(first_line).find(kWrittenBy) != std::string::npos);
-      if (!ours && !force) {
-        problems.push_back({state == OutputState::kRegular
-                                ? DbProblemKind::kNotWrittenByUs
-                                : DbProblemKind::kNotAPlainFile,
-                            path, std::string()});
+      Output output{year, month, (place / FileName(month)).string(), {}, {}, {}};
+      output.info = InspectOutput(output.path);
+      std::vector<std::string> recorded;
+      const Ownership ownership = Judge(output.info, recorded);
+      const auto refuse = [&](DbProblemKind kind) {
+        problems.push_back({kind, output.path, std::string(), recorded, {}});
         refused = true;
+      };
+      if (ownership == Ownership::kDevice) {
+        refuse(DbProblemKind::kIsADevice);
+      } else if (!force && ownership == Ownership::kNotOurs) {
+        refuse(DbProblemKind::kNotWrittenByUs);
+      } else if (!force && ownership == Ownership::kOtherSource) {
+        refuse(DbProblemKind::kFromOtherSource);
+      } else if (!force && ownership == Ownership::kNotPlain) {
+        refuse(DbProblemKind::kNotAPlainFile);
       }
-      outputs.push_back({year, month, path});
+      outputs.push_back(std::move(output));
     }
   }
   if (refused) {
     return DbWriteResult::kNothingWritten;
   }
+  // Year folders this run makes go again when nothing is written.
+  std::vector<fs::path> made;
+  const auto discard_all = [&outputs, &made]() {
+    for (const Output& output : outputs) {
+      DiscardTemporary(output.temporary);
+      DiscardTemporary(output.kept);
+    }
+    for (const fs::path& place : made) {
+      std::error_code ignored;
+      fs::remove(place, ignored);  // only while it is empty
+    }
+  };
   for (const std::int32_t year : years) {
     if (year == 0) {
       continue;
     }
     const fs::path place = fs::path(folder) / std::to_string(year);
-    fs::create_directory(place, error);
+    if (fs::create_directory(place, error)) {
+      made.push_back(place);
+    }
     if (error) {
-      problems.push_back(
-          {DbProblemKind::kCannotMakeFolder, place.string(), error.message()});
+      problems.push_back({DbProblemKind::kCannotMakeFolder, place.string(),
+                          error.message(), {}, {}});
+      discard_all();
       return DbWriteResult::kNothingWritten;
     }
   }
-  // Every file is written whole beside its place before any is put in
-  // place: a failure leaves the old import as it was.
-  std::vector<std::string> temporaries;
-  for (const Output& output : outputs) {
+  // Every file is written whole beside its place, and every old file kept
+  // under a second name, before any is put in place: a failure leaves the
+  // old import as it was.
+  std::string source_lines;
+  for (const std::string& source : sources_) {
+    source_lines += SourceLines(source);
+  }
+  for (Output& output : outputs) {
     const char* month_name = MonthNames[output.month - 1];
     std::string content = "*  " + FileName(output.month) + ": " + kWrittenBy;
     content +=
@@ -397,33 +574,65 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
             ? "; orvo reads it in " + std::string(month_name) + " only.\n"
             : "; the dates of " + std::string(month_name) + " " +
                   std::to_string(output.year) + " alone.\n";
+    content += source_lines;
     for (const Line& line : lines_) {
       if (line.year == output.year && line.month == output.month) {
         content += line.text;
       }
     }
-    std::string temporary;
     std::string reason;
-    if (!WriteTemporary(output.path, content, temporary, reason)) {
-      problems.push_back({DbProblemKind::kCannotWrite, output.path, reason});
-      for (const std::string& written : temporaries) {
-        DiscardTemporary(written);
-      }
+    const int mode =
+        output.info.state == OutputState::kRegular ? output.info.mode : -1;
+    if (!WriteTemporary(output.path, content, mode, output.temporary,
+                        reason)) {
+      problems.push_back(
+          {DbProblemKind::kCannotWrite, output.path, reason, {}, {}});
+      discard_all();
       return DbWriteResult::kNothingWritten;
     }
-    temporaries.push_back(temporary);
   }
-  DbWriteResult result = DbWriteResult::kWritten;
-  for (std::size_t i = 0; i < temporaries.size(); ++i) {
+  for (Output& output : outputs) {
     std::string reason;
-    if (!CommitTemporary(temporaries[i], outputs[i].path, reason)) {
+    if (output.info.state != OutputState::kMissing &&
+        !KeepOld(output.path, output.kept, reason)) {
       problems.push_back(
-          {DbProblemKind::kCannotWrite, outputs[i].path, reason});
-      DiscardTemporary(temporaries[i]);
-      result = DbWriteResult::kNotAllWritten;
+          {DbProblemKind::kCannotKeepOld, output.path, reason, {}, {}});
+      discard_all();
+      return DbWriteResult::kNothingWritten;
     }
   }
-  return result;
+  // Put in place, or back, with interrupts waiting: the library is never
+  // left made of two imports.
+  const InterruptsHeld held;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    std::string reason;
+    if (CommitTemporary(outputs[i].temporary, outputs[i].path, reason)) {
+      outputs[i].temporary.clear();
+      continue;
+    }
+    problems.push_back(
+        {DbProblemKind::kCannotWrite, outputs[i].path, reason, {}, {}});
+    DbWriteResult result = DbWriteResult::kNothingWritten;
+    for (std::size_t j = i; j-- > 0;) {
+      Output& back = outputs[j];
+      if (back.kept.empty()) {
+        DiscardTemporary(back.path);  // there was none before
+        continue;
+      }
+      if (!CommitTemporary(back.kept, back.path, reason)) {
+        problems.push_back(
+            {DbProblemKind::kNotPutBack, back.path, reason, {}, back.kept});
+        KeepAfterExit(back.kept);
+        result = DbWriteResult::kNotAllWritten;
+      }
+      back.kept.clear();
+    }
+    discard_all();
+    return result;
+  }
+  made.clear();
+  discard_all();
+  return DbWriteResult::kWritten;
 }
 
 }  // namespace orvo

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/import_entry.h"
+#include "tools/import_files.h"
 
 namespace orvo {
 
@@ -44,20 +45,30 @@ enum class DbProblemKind {
   kCannotMakeFolder,  // path: the folder; reason: the system's, or empty
                       // when a file has its name
   kNotWrittenByUs,    // path: a plain file another hand wrote
-  kNotAPlainFile,     // path: a link, a folder or a device
+  kFromOtherSource,   // path: a file the writer wrote from other inputs;
+                      // sources: those inputs
+  kNotAPlainFile,     // path: a link, a folder, a FIFO or a device node
+  kIsADevice,         // path: a name the system keeps for a device
   kCannotWrite,       // path: the file; reason: the system's
+  kCannotKeepOld,     // path: the file that could not be kept to be put
+                      // back; reason: the system's
+  kNotPutBack,        // path: holds the new file, the old one could not be
+                      // put back (reason); kept: where the old one is
 };
 
 struct DbProblem {
   DbProblemKind kind;
   std::string path;
   std::string reason;
+  std::vector<std::string> sources;
+  std::string kept;
 };
 
 enum class DbWriteResult {
   kWritten,
   kNothingWritten,  // every old file is as it was
-  kNotAllWritten,   // some files could not be put in place; the rest were
+  kNotAllWritten,   // a failure could not be undone: the problems say what
+                    // is left where
 };
 
 class DbWriter {
@@ -90,12 +101,28 @@ class DbWriter {
   // NAME.MMM for month 1..12.
   std::string FileName(std::int32_t month) const;
 
+  // What the entries come from, as the header of every month file records
+  // it: the real paths of the inputs named by the user ("-" for standard
+  // input). A file that records other sources is another import's.
+  void set_sources(std::vector<std::string> sources);
+
   // Writes the twelve month files into folder, made if missing, and the
-  // twelve of each year into folder/YYYY/. force replaces files the writer
-  // did not write. Each problem is added to problems in the order it was
-  // met.
+  // twelve of each year into folder/YYYY/. A file is replaced when it is
+  // missing or the writer's own from the same sources (or from before
+  // sources were recorded); force replaces others, but never a device.
+  // Every file is put in place, or none: when one cannot be, those already
+  // put in place are put back. Each problem is added to problems in the
+  // order it was met.
   DbWriteResult WriteLibrary(const std::string& folder, bool force,
                              std::vector<DbProblem>& problems) const;
+
+  // Whether WriteLibrary under `name` would replace nothing but files of
+  // its own from the same sources.
+  bool MayWriteAs(const std::string& folder, const std::string& name) const;
+
+  // Whether orvo reads files called NAME.JAN .. NAME.DEC, and this system
+  // can make them; the reason when not.
+  static bool IsNameOrvoReads(const std::string& name, std::string& reason);
 
  private:
   struct Line {
@@ -104,10 +131,22 @@ class DbWriter {
     std::string text;
   };
 
+  enum class Ownership {
+    kFree,         // nothing there
+    kOwn,          // the writer's, from the same sources
+    kOtherSource,  // the writer's, from others: recorded names them
+    kNotOurs,      // a plain file another hand wrote
+    kNotPlain,     // a link, a folder, a FIFO
+    kDevice,
+  };
+  Ownership Judge(const OutputInfo& info,
+                  std::vector<std::string>& recorded) const;
+
   std::string name_;
   std::int32_t first_year_ = 0;  // 0: no year folders
   std::int32_t last_year_ = 0;
   std::vector<Line> lines_;
+  std::vector<std::string> sources_;  // sorted
 };
 
 }  // namespace orvo

@@ -1,7 +1,11 @@
 #include "tools/db_writer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -276,9 +280,27 @@ class DbWriterLibrary : public ::testing::Test {
     return Snapshot(lib_);
   }
 
+  void TearDown() override { SetFileStepHook(nullptr, nullptr); }
+
   TempDir dir_;
   DbWriter writer_{"HISTORY"};
   std::string lib_;
+};
+
+// Makes the step fail with its error from the given call on, for `times`
+// calls.
+struct StepFault {
+  FileStep step;
+  int from;
+  int error;
+  int times = 1;
+  static int Hook(FileStep step, int count, void* context) {
+    const auto* fault = static_cast<const StepFault*>(context);
+    return step == fault->step && count >= fault->from &&
+                   count < fault->from + fault->times
+               ? fault->error
+               : 0;
+  }
 };
 
 TEST_F(DbWriterLibrary, TwelveFilesAndNoTemporaryLeft) {
@@ -364,7 +386,7 @@ TEST_F(DbWriterLibrary, AWriteFailingMidwayLeavesTheOldFiles) {
     ASSERT_TRUE(
         big.Add(Fixed(7, 1 + i % 28, "A long enough line of text"), reason));
   }
-  ReportWriteLimitsAsErrors();
+  PrepareForWriting();
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   rlimit limited = saved;
@@ -381,25 +403,23 @@ TEST_F(DbWriterLibrary, AWriteFailingMidwayLeavesTheOldFiles) {
   EXPECT_EQ(Snapshot(lib_), before);  // temporaries gone as well
 }
 
-// Forced over a folder, the one file that cannot be put in place is told;
-// the others are put in place.
-TEST_F(DbWriterLibrary, AnOutputThatIsAFolderFailsAlone) {
+// Forced over a folder, the file that cannot be put in place is told, and
+// none is: the library stays one import.
+TEST_F(DbWriterLibrary, AnOutputThatIsAFolderLeavesEveryFileAsItWas) {
   FirstImport();
   fs::remove(lib_ + "/HISTORY.MAR");
   fs::create_directory(lib_ + "/HISTORY.MAR");
   dir_.Write("lib/HISTORY.MAR/inside", "kept\n");
+  const auto before = Snapshot(lib_);
   DbWriter empty("HISTORY");
   std::vector<DbProblem> problems;
   EXPECT_EQ(empty.WriteLibrary(lib_, true, problems),
-            DbWriteResult::kNotAllWritten);
+            DbWriteResult::kNothingWritten);
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0].kind, DbProblemKind::kCannotWrite);
+  EXPECT_EQ(problems[0].kind, DbProblemKind::kCannotKeepOld);
   EXPECT_EQ(problems[0].path, lib_ + "/HISTORY.MAR");
   EXPECT_EQ(ReadFile(lib_ + "/HISTORY.MAR/inside"), "kept\n");
-  EXPECT_EQ(Names(lib_).size(), 12u);  // no temporary left
-  EXPECT_EQ(ReadFile(lib_ + "/HISTORY.JUL"),
-            "*  HISTORY.JUL: imported by orvo-import; orvo reads it in July "
-            "only.\n");
+  EXPECT_EQ(Snapshot(lib_), before);  // no temporary left
 }
 
 TEST_F(DbWriterLibrary, YearFilesAreRefusedAndWrittenLikeTheOthers) {
@@ -447,6 +467,193 @@ TEST_F(DbWriterLibrary, AFileWhereTheFolderShouldBe) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].kind, DbProblemKind::kCannotMakeFolder);
   EXPECT_EQ(ReadFile(lib_), "a file\n");
+}
+
+TEST_F(DbWriterLibrary, TheHeaderRecordsTheSourcesAndAnotherSourceIsRefused) {
+  // A source with a line feed, a '%' and a path longer than a line.
+  const std::string odd = "/odd/na\nme %41/" + std::string(700, 'x');
+  writer_.set_sources({"/cal/de_AT/calendar.feiertag", odd});
+  FirstImport();
+  const std::string july = ReadFile(lib_ + "/HISTORY.JUL");
+  EXPECT_EQ(july.substr(0, july.find("S0720")),
+            "*  HISTORY.JUL: imported by orvo-import; orvo reads it in July "
+            "only.\n"
+            "*  source: /cal/de_AT/calendar.feiertag\n"
+            "*  source: /odd/na%0Ame %2541/" +
+                std::string(400 - 19, 'x') + "\n*  source+ " +
+                std::string(700 - 381, 'x') + "\n");
+  // The same sources in another order: its own files.
+  DbWriter again("HISTORY");
+  again.set_sources({odd, "/cal/de_AT/calendar.feiertag", odd});
+  std::vector<DbProblem> problems;
+  EXPECT_EQ(again.WriteLibrary(lib_, false, problems), DbWriteResult::kWritten);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_TRUE(again.MayWriteAs(lib_, "HISTORY"));
+
+  // Another source under the same name: refused, each file named with
+  // the sources it records; free under another name; forced, replaced.
+  const auto before = Snapshot(lib_);
+  DbWriter other("HISTORY");
+  other.set_sources({"/cal/de_DE/calendar.feiertag"});
+  EXPECT_FALSE(other.MayWriteAs(lib_, "HISTORY"));
+  EXPECT_TRUE(other.MayWriteAs(lib_, "HISTORY_2"));
+  EXPECT_EQ(other.WriteLibrary(lib_, false, problems),
+            DbWriteResult::kNothingWritten);
+  ASSERT_EQ(problems.size(), 12u);
+  EXPECT_EQ(problems[0].kind, DbProblemKind::kFromOtherSource);
+  EXPECT_EQ(problems[0].path, lib_ + "/HISTORY.JAN");
+  EXPECT_EQ(problems[0].sources,
+            (std::vector<std::string>{"/cal/de_AT/calendar.feiertag", odd}));
+  EXPECT_EQ(Snapshot(lib_), before);
+  problems.clear();
+  EXPECT_EQ(other.WriteLibrary(lib_, true, problems), DbWriteResult::kWritten);
+  EXPECT_NE(ReadFile(lib_ + "/HISTORY.JUL")
+                .find("*  source: /cal/de_DE/calendar.feiertag\n"),
+            std::string::npos);
+}
+
+TEST_F(DbWriterLibrary, AFileFromBeforeSourcesWereRecordedIsItsOwn) {
+  dir_.Write("lib/HISTORY.JUL",
+             "*  HISTORY.JUL: imported by orvo-import; orvo reads it in July "
+             "only.\nS07201969 Apollo 11 lands on the Moon\n");
+  writer_.set_sources({"/usr/share/calendar/calendar.history"});
+  std::vector<DbProblem> problems;
+  EXPECT_EQ(writer_.WriteLibrary(lib_, false, problems),
+            DbWriteResult::kWritten);
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(DbWriterLibrary, AReplacedFileKeepsItsMode) {
+  FirstImport();
+  ASSERT_EQ(chmod((lib_ + "/HISTORY.JUL").c_str(), 0600), 0);
+  ASSERT_EQ(chmod((lib_ + "/HISTORY.MAR").c_str(), 0640), 0);
+  std::vector<DbProblem> problems;
+  ASSERT_EQ(writer_.WriteLibrary(lib_, false, problems),
+            DbWriteResult::kWritten);
+  const auto mode = [&](const char* name) {
+    struct stat status {};
+    EXPECT_EQ(stat((lib_ + "/" + name).c_str(), &status), 0);
+    return status.st_mode & 07777;
+  };
+  EXPECT_EQ(mode("HISTORY.JUL"), 0600u);
+  EXPECT_EQ(mode("HISTORY.MAR"), 0640u);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(mode("HISTORY.JAN"), 0666u & ~mask);
+}
+
+// A rename that fails (an immutable file, a busy one) after others were put
+// in place: those are put back, and the library is the old one, byte for
+// byte, with no temporary or kept file left.
+TEST_F(DbWriterLibrary, AFailedRenamePutsBackWhatWasPutInPlace) {
+  for (const int nth : {1, 7, 12}) {
+    SCOPED_TRACE(nth);
+    TempDir dir;
+    const std::string lib = dir / "lib";
+    std::vector<DbProblem> problems;
+    ASSERT_EQ(writer_.WriteLibrary(lib, false, problems),
+              DbWriteResult::kWritten);
+    fs::remove(lib + "/HISTORY.AUG");  // one file is new to the library
+    const auto before = Snapshot(lib);
+    DbWriter again("HISTORY");
+    std::string reason;
+    ASSERT_TRUE(again.Add(Fixed(7, 21, "A second import"), reason));
+    StepFault fault{FileStep::kRename, nth, EPERM};
+    SetFileStepHook(StepFault::Hook, &fault);
+    EXPECT_EQ(again.WriteLibrary(lib, false, problems),
+              DbWriteResult::kNothingWritten);
+    SetFileStepHook(nullptr, nullptr);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, DbProblemKind::kCannotWrite);
+    EXPECT_EQ(problems[0].path, lib + "/" + again.FileName(nth));
+    EXPECT_EQ(problems[0].reason, "Operation not permitted");
+    EXPECT_EQ(Snapshot(lib), before);
+  }
+}
+
+// When putting back fails as well, the problems say exactly what is where.
+TEST_F(DbWriterLibrary, WhatCannotBePutBackIsNamedWithTheOldFile) {
+  const auto before = FirstImport();
+  DbWriter again("HISTORY");
+  std::vector<DbProblem> problems;
+  // The fourth rename fails, and the first putting back (of March) too.
+  StepFault fault{FileStep::kRename, 4, EIO, 2};
+  SetFileStepHook(StepFault::Hook, &fault);
+  EXPECT_EQ(again.WriteLibrary(lib_, false, problems),
+            DbWriteResult::kNotAllWritten);
+  SetFileStepHook(nullptr, nullptr);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].kind, DbProblemKind::kCannotWrite);
+  EXPECT_EQ(problems[0].path, lib_ + "/HISTORY.APR");
+  EXPECT_EQ(problems[1].kind, DbProblemKind::kNotPutBack);
+  EXPECT_EQ(problems[1].path, lib_ + "/HISTORY.MAR");
+  EXPECT_EQ(problems[1].reason, "Input/output error");
+  EXPECT_EQ(ReadFile(problems[1].kept), before.at("HISTORY.MAR"));
+  const auto after = Snapshot(lib_);
+  EXPECT_EQ(after.size(), 13u);  // the twelve and the kept March
+  EXPECT_EQ(after.at("HISTORY.JAN"), before.at("HISTORY.JAN"));
+  EXPECT_EQ(after.at("HISTORY.FEB"), before.at("HISTORY.FEB"));
+  EXPECT_NE(after.at("HISTORY.MAR"), before.at("HISTORY.MAR"));
+  EXPECT_EQ(after.at("HISTORY.APR"), before.at("HISTORY.APR"));
+}
+
+TEST_F(DbWriterLibrary, AFailingSyncLeavesTheOldFiles) {
+  const auto before = FirstImport();
+  DbWriter again("HISTORY");
+  std::vector<DbProblem> problems;
+  StepFault fault{FileStep::kSync, 5, EIO};
+  SetFileStepHook(StepFault::Hook, &fault);
+  EXPECT_EQ(again.WriteLibrary(lib_, false, problems),
+            DbWriteResult::kNothingWritten);
+  SetFileStepHook(nullptr, nullptr);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].kind, DbProblemKind::kCannotWrite);
+  EXPECT_EQ(problems[0].path, lib_ + "/HISTORY.MAY");
+  EXPECT_EQ(problems[0].reason, "Input/output error");
+  EXPECT_EQ(Snapshot(lib_), before);
+}
+
+// An interrupt while the temporaries are written removes them, and the
+// process ends by the signal; one while the files are put in place waits
+// until all are.
+int RaiseAt(FileStep step, int count, void* context) {
+  const auto* at = static_cast<const std::pair<FileStep, int>*>(context);
+  if (step == at->first && count == at->second) {
+    raise(at->first == FileStep::kWrite ? SIGTERM : SIGINT);
+  }
+  return 0;
+}
+
+TEST_F(DbWriterLibrary, AnInterruptLeavesOneImportAndNoTemporary) {
+  const auto before = FirstImport();
+  DbWriter again("HISTORY");
+  std::string reason;
+  ASSERT_TRUE(again.Add(Fixed(7, 21, "A second import"), reason));
+  for (const auto& at : {std::pair{FileStep::kWrite, 5},
+                         std::pair{FileStep::kRename, 3}}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PrepareForWriting();
+      std::pair<FileStep, int> where = at;
+      SetFileStepHook(RaiseAt, &where);
+      std::vector<DbProblem> problems;
+      again.WriteLibrary(lib_, false, problems);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), at.first == FileStep::kWrite ? SIGTERM : SIGINT);
+    const auto after = Snapshot(lib_);
+    if (at.first == FileStep::kWrite) {
+      EXPECT_EQ(after, before);
+    } else {
+      EXPECT_EQ(after.size(), 12u);
+      EXPECT_NE(after.at("HISTORY.JUL").find("A second import"),
+                std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -56,28 +56,78 @@ class InputFile {
   FileIdentity identity_;
 };
 
+// The absolute path of a file named by the user, links resolved; the
+// path made absolute when the system cannot tell.
+std::string RealPath(const std::string& path);
+
 // What stands at an output name, looked at without following a link.
 enum class OutputState {
   kMissing,
-  kRegular,  // a plain file: first_line holds its first line
-  kOther,    // a link, a folder, a device: never written through
+  kRegular,  // a plain file
+  kDevice,   // a name the system gives a device (Windows: AUX, COM1.JAN):
+             // nothing can be put in its place
+  kOther,    // a link, a folder, a FIFO, a device node: never written
+             // through
 };
-OutputState InspectOutput(const std::string& path, std::string& first_line);
+struct OutputInfo {
+  OutputState state = OutputState::kMissing;
+  // kRegular: its first lines while they start with '*', up to 1 MiB.
+  std::string header;
+  int mode = -1;  // kRegular: its permission bits where the system has them
+};
+OutputInfo InspectOutput(const std::string& path);
+
+// Whether `name` can be a file name on this system, with the reason when it
+// cannot (Windows refuses some characters; POSIX, only the separator).
+bool IsHostFileName(const std::string& name, std::string& reason);
 
 // Writes content to a new temporary file in the folder of `path` and makes
-// sure it reached the disk; gives the temporary's name. False with the
-// reason when any of it failed; nothing is then left behind.
+// sure it reached the disk; gives the temporary's name, which holds the
+// process id. The file gets the permission bits `mode`, or those new files
+// get when it is -1. False with the reason when any of it failed; nothing
+// is then left behind.
 bool WriteTemporary(const std::string& path, const std::string& content,
-                    std::string& temporary, std::string& error);
-// Puts the temporary in the place of `path` in one step, replacing what was
-// there (a link itself, never its target).
+                    int mode, std::string& temporary, std::string& error);
+// Keeps what stands at `path` under a temporary name beside it as well,
+// leaving `path` as it is, so that it can be put back; gives that name.
+bool KeepOld(const std::string& path, std::string& kept, std::string& error);
+// Puts the temporary (or a kept old file) in the place of `path` in one
+// step, replacing what was there (a link itself, never its target).
 bool CommitTemporary(const std::string& temporary, const std::string& path,
                      std::string& error);
+// Removes a temporary or a kept old file, or a file just put in place.
 void DiscardTemporary(const std::string& temporary);
+// Leaves a kept old file where it is for good: an interrupt no longer
+// removes it.
+void KeepAfterExit(const std::string& kept);
 
-// A write past the file-size limit fails with an error instead of ending
-// the process, so that the failure can be reported and cleaned up.
-void ReportWriteLimitsAsErrors();
+// Removes the temporaries in `folder` that an earlier run of orvo-import
+// left when it was ended, known by the process id in their names: only
+// those of processes that are gone, never another running import's.
+void RemoveStaleTemporaries(const std::string& folder);
+
+// Process set-up before writing: a write past the file-size limit fails
+// with an error instead of ending the process, so that it can be reported
+// and cleaned up; and SIGINT, SIGTERM and SIGHUP (unless ignored) remove
+// every temporary of the run before the process ends as they would end it.
+void PrepareForWriting();
+
+// While one exists, those signals wait: the files are put in place, or put
+// back, as one step.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
+// For tests: each step of writing an output asks the hook first, with the
+// count of that step's calls so far (from 1); a hook that returns an error
+// number makes the step fail with it, 0 lets it go on. nullptr removes it.
+enum class FileStep { kWrite, kSync, kKeepOld, kRename };
+using FileStepHook = int (*)(FileStep step, int count, void* context);
+void SetFileStepHook(FileStepHook hook, void* context);
 
 }  // namespace orvo
 

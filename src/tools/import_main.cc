@@ -58,6 +58,11 @@ std::string Shown(std::string_view name) {
   return orvo::ShownName(stderr, name);
 }
 
+// An input as a message names it.
+std::string ShownSource(const std::string& source) {
+  return source == "-" ? std::string("(standard input)") : Shown(source);
+}
+
 // FILE:LINE as messages name a line of an input.
 std::string Where(const orvo::ImportSource& source) {
   return (source.file == "-" ? std::string("(standard input)")
@@ -122,7 +127,13 @@ class ImportRun final : public orvo::BsdSink {
     } else {
       ++inputs_read_;
     }
+    // Every input named, read or not, so that a run that could not read one
+    // (--keep-going) still knows the files as its own the next time.
+    sources_.push_back(file == "-" ? file : orvo::RealPath(file));
   }
+
+  // The inputs read, as the written files record them.
+  void RecordSources() { writer_.set_sources(sources_); }
 
   // Whether what was read may be written: not when nothing could be read,
   // nor, unless asked to go on, when an input or an include was missing.
@@ -154,6 +165,8 @@ class ImportRun final : public orvo::BsdSink {
     std::vector<orvo::DbProblem> problems;
     const orvo::DbWriteResult result =
         writer_.WriteLibrary(options_.output_dir, options_.force, problems);
+    bool other_source = false;
+    bool device = false;
     for (const orvo::DbProblem& problem : problems) {
       const std::string path = Shown(problem.path);
       switch (problem.kind) {
@@ -173,14 +186,58 @@ class ImportRun final : public orvo::BsdSink {
                            ? "was not written by orvo-import"
                            : "is not a plain file");
           break;
+        case orvo::DbProblemKind::kFromOtherSource: {
+          std::string sources;
+          for (const std::string& source : problem.sources) {
+            sources += (sources.empty() ? "" : ", ") + ShownSource(source);
+          }
+          std::fprintf(stderr,
+                       "orvo-import: %s was imported from %s; not replaced\n",
+                       path.c_str(), sources.c_str());
+          other_source = true;
+          break;
+        }
+        case orvo::DbProblemKind::kIsADevice:
+          std::fprintf(stderr,
+                       "orvo-import: %s names a device; nothing can be "
+                       "written there\n",
+                       path.c_str());
+          device = true;
+          break;
         case orvo::DbProblemKind::kCannotWrite:
           std::fprintf(stderr, "orvo-import: cannot write %s: %s\n",
                        path.c_str(), problem.reason.c_str());
           break;
+        case orvo::DbProblemKind::kCannotKeepOld:
+          std::fprintf(stderr,
+                       "orvo-import: cannot write %s: the old file cannot be "
+                       "kept to be put back: %s\n",
+                       path.c_str(), problem.reason.c_str());
+          break;
+        case orvo::DbProblemKind::kNotPutBack:
+          std::fprintf(stderr,
+                       "orvo-import: %s holds the new import: the old file "
+                       "could not be put back (%s) and is %s\n",
+                       path.c_str(), problem.reason.c_str(),
+                       Shown(problem.kept).c_str());
+          break;
+      }
+    }
+    if (other_source || device) {
+      const std::string free_name = FreeName();
+      if (!free_name.empty()) {
+        std::fprintf(stderr, "orvo-import: -n %s writes beside them%s\n",
+                     Shown(free_name).c_str(),
+                     device ? "" : ", --force replaces them");
       }
     }
     if (result == orvo::DbWriteResult::kNothingWritten) {
       std::fputs("orvo-import: nothing written\n", stderr);
+    } else if (result == orvo::DbWriteResult::kNotAllWritten) {
+      std::fputs(
+          "orvo-import: written in part: the files named above hold the new "
+          "import, the others the old one\n",
+          stderr);
     }
     return result == orvo::DbWriteResult::kWritten;
   }
@@ -215,6 +272,18 @@ class ImportRun final : public orvo::BsdSink {
       separator = ", ";
     }
     std::fputc('\n', stderr);
+  }
+
+  // A name of files that this import may write in the output folder, for
+  // when its own name is taken: NAME_2, NAME_3, ...
+  std::string FreeName() const {
+    for (int n = 2; n < 100; ++n) {
+      const std::string name = options_.name + "_" + std::to_string(n);
+      if (writer_.MayWriteAs(options_.output_dir, name)) {
+        return name;
+      }
+    }
+    return std::string();
   }
 
   bool failed() const {
@@ -279,6 +348,7 @@ class ImportRun final : public orvo::BsdSink {
   orvo::DbWriter writer_;
   bool unreadable_ = false;  // an input named by the user could not be read
   int inputs_read_ = 0;
+  std::vector<std::string> sources_;
   std::map<std::string, int> skipped_;
   int skipped_total_ = 0;
   int entries_ = 0;
@@ -366,6 +436,11 @@ int Run(int argc, char** argv) {
       } else if (value.find_first_of("/\\") != std::string::npos ||
                  value == "." || value == "..") {
         return Usage("a name without a folder for -n: ", value.c_str());
+      } else if (std::string reason;
+                 !orvo::DbWriter::IsNameOrvoReads(value, reason)) {
+        std::fprintf(stderr, "orvo-import: -n %s: %s\n", Shown(value).c_str(),
+                     reason.c_str());
+        return 2;
       } else {
         options.name = value;
       }
@@ -385,11 +460,12 @@ int Run(int argc, char** argv) {
   if (options.name.empty()) {
     options.name = DefaultName(options.files.front());
   }
-  orvo::ReportWriteLimitsAsErrors();
+  orvo::PrepareForWriting();
   ImportRun import_run(options);
   for (const std::string& file : options.files) {
     import_run.ReadTopLevel(file);
   }
+  import_run.RecordSources();
   bool written = import_run.MayWrite();
   if (written) {
     if (options.output_dir.empty()) {

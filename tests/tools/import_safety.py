@@ -17,7 +17,12 @@ and the files it leaves.
     followed, a file reached under two names read once, <de_DE/x> found in
     the calendar root above a locale folder, and - for standard input;
   - a FIFO or a device, named or included, refused at once; standard input
-    under each of its names read once.
+    under each of its names read once;
+  - files record their sources: another source under the same name is
+    refused (and told a free -n), a file from before sources is its own;
+  - a replaced file keeps its mode; -n names that orvo would not read are
+    refused; temporaries of runs that are gone are removed, those of a
+    running one kept; a FIFO at an output name is refused without a wait.
 
 Usage: import_safety.py --import BIN
 """
@@ -28,6 +33,8 @@ import resource
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 IMPORTER = None
 FAILURES = []
@@ -112,10 +119,10 @@ def case_one_input_missing(tmp):
     r = run(["-o", "lib", "-n", "HISTORY", "more", "missing"], tmp)
     check("one input missing", r.returncode == 1 and
           snapshot(os.path.join(tmp, "lib")) == before, r.stderr.decode())
-    r = run(["-o", "lib", "-n", "HISTORY", "--keep-going", "more", "missing"],
+    r = run(["-o", "lib", "-n", "MORE", "--keep-going", "more", "missing"],
             tmp)
     check("--keep-going", r.returncode == 1 and b"Swiss" in
-          read(os.path.join(tmp, "lib", "HISTORY.AUG")), r.stderr.decode())
+          read(os.path.join(tmp, "lib", "MORE.AUG")), r.stderr.decode())
 
 
 def case_write_failure_keeps_old_files(tmp):
@@ -338,6 +345,110 @@ def case_year_folders(tmp):
     r = run(["-o", "lib", "calendar.feasts"], tmp)
     check("without --years", r.returncode == 0 and
           b"easter-relative (1), sunday rule (1)" in r.stderr, r.stderr.decode())
+
+
+def case_two_sources_under_one_name(tmp):
+    # de_AT and de_DE both give FEIERTAG: the second may not replace the
+    # first without --force, and is told the -n that writes beside it.
+    for land in ("de_AT", "de_DE"):
+        write(os.path.join(tmp, land, "calendar.feiertag"),
+              f"LANG=UTF-8\n01/06\tHoliday of {land}\n")
+    r = run(["-o", "days", os.path.join("de_AT", "calendar.feiertag")], tmp)
+    check("first source", r.returncode == 0, r.stderr.decode())
+    before = snapshot(os.path.join(tmp, "days"))
+    austria = os.path.realpath(os.path.join(tmp, "de_AT", "calendar.feiertag"))
+    check("source recorded", f"*  source: {austria}\n".encode() in
+          before["FEIERTAG.JAN"], before["FEIERTAG.JAN"].decode())
+    r = run(["-o", "days", os.path.join("de_DE", "calendar.feiertag")], tmp)
+    err = r.stderr.decode()
+    check("second source refused", r.returncode == 1 and
+          f"days/FEIERTAG.JAN was imported from {austria}; not replaced"
+          in err and "-n FEIERTAG_2 writes beside them, --force replaces "
+          "them" in err and snapshot(os.path.join(tmp, "days")) == before, err)
+    r = run(["-o", "days", "-n", "FEIERTAG_2",
+             os.path.join("de_DE", "calendar.feiertag")], tmp)
+    check("second source beside it", r.returncode == 0 and
+          len(os.listdir(os.path.join(tmp, "days"))) == 24, r.stderr.decode())
+    # The first again, under another spelling of its path: its own files.
+    r = run(["-o", "days", os.path.join(tmp, "de_AT", ".",
+                                        "calendar.feiertag")], tmp)
+    check("same source again", r.returncode == 0, r.stderr.decode())
+    r = run(["-o", "days", "--force", os.path.join("de_DE",
+                                                   "calendar.feiertag")], tmp)
+    check("second source forced", r.returncode == 0 and b"de_DE" in
+          read(os.path.join(tmp, "days", "FEIERTAG.JAN")), r.stderr.decode())
+    # A file from before sources were recorded is the importer's own.
+    write(os.path.join(tmp, "lib", "HISTORY.JUL"),
+          "*  HISTORY.JUL: imported by orvo-import; orvo reads it in July "
+          "only.\nS07201969 Apollo 11 lands on the Moon\n")
+    write(os.path.join(tmp, "calendar.history"), HISTORY)
+    r = run(["-o", "lib", "calendar.history"], tmp)
+    check("file without a source", r.returncode == 0, r.stderr.decode())
+
+
+def case_replaced_files_keep_their_mode(tmp):
+    first_import(tmp)
+    for name, mode in (("HISTORY.JUL", 0o600), ("HISTORY.MAR", 0o640)):
+        os.chmod(os.path.join(tmp, "lib", name), mode)
+    r = run(["-o", "lib", "calendar.history"], tmp)
+    modes = {n: os.stat(os.path.join(tmp, "lib", n)).st_mode & 0o777
+             for n in ("HISTORY.JUL", "HISTORY.MAR")}
+    check("modes kept", r.returncode == 0 and
+          modes == {"HISTORY.JUL": 0o600, "HISTORY.MAR": 0o640},
+          f"{r.stderr.decode()} {modes}")
+
+
+def case_names_orvo_would_not_read(tmp):
+    write(os.path.join(tmp, "calendar.history"), HISTORY)
+    r = run(["-o", "lib", "-n", ".HISTORY", "calendar.history"], tmp)
+    check("-n .HISTORY", r.returncode == 2 and r.stderr ==
+          b"orvo-import: -n .HISTORY: orvo passes over files whose names "
+          b"begin with a dot\n" and not os.path.exists(os.path.join(tmp, "lib")),
+          r.stderr.decode())
+
+
+def case_stale_temporaries(tmp):
+    first_import(tmp)
+    lib = os.path.join(tmp, "lib")
+    gone = subprocess.Popen(["true"])
+    gone.wait()
+    # Left by a run that is gone: removed. Another run's that still runs
+    # (this script's own process id), a kept old file and a name of another
+    # form: left alone.
+    names = {f".orvo-import-{gone.pid}-AbC123": False,
+             f".orvo-import-{os.getpid()}-AbC123": True,
+             f".orvo-import-{gone.pid}-AbC123.old": True,
+             ".orvo-import-AbC123": True}
+    for name in names:
+        write(os.path.join(lib, name), "S0720     half a file\n")
+    r = run(["-o", "lib", "calendar.history"], tmp)
+    left = {n: os.path.exists(os.path.join(lib, n)) for n in names}
+    check("stale temporaries", r.returncode == 0 and left == names,
+          f"{r.stderr.decode()} {left}")
+
+
+def case_fifo_at_an_output_name(tmp):
+    first_import(tmp)
+    fifo = os.path.join(tmp, "lib", "HISTORY.JUL")
+    os.remove(fifo)
+    os.mkfifo(fifo)
+    # A writer waiting on the FIFO would get in if the run opened it at all.
+    opened = []
+
+    def writer():
+        os.close(os.open(fifo, os.O_WRONLY))
+        opened.append(True)
+    waiting = threading.Thread(target=writer, daemon=True)
+    waiting.start()
+    time.sleep(0.2)
+    r = run(["-o", "lib", "calendar.history"], tmp, timeout=20)
+    time.sleep(0.2)
+    check("FIFO at an output name", r.returncode == 1 and not opened and
+          b"lib/HISTORY.JUL is not a plain file; not replaced" in r.stderr,
+          f"{r.returncode}, opened {opened}: {r.stderr.decode()}")
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)  # lets it go
+    waiting.join(timeout=20)
+    os.close(reader)
 
 
 def main():
