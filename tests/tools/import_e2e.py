@@ -98,8 +98,11 @@ def main():
             if not os.path.isdir(folder):
                 continue
             for name in sorted(os.listdir(folder)):
+                # The lines after the header (its first line, and the
+                # sources, which name this checkout's paths).
                 with open(os.path.join(folder, name), "rb") as f:
-                    lines = f.read().split(b"\n", 1)[1]
+                    lines = b"".join(line for line in f.readlines()
+                                     if not line.startswith(b"*"))
                 if lines:
                     listing += f"== {year}/{name}\n".encode() + lines
         actual["years"] = listing
