@@ -160,8 +160,8 @@ std::vector<std::string> ReadSources(const std::string& header) {
     const std::string_view line(header.data() + begin, end - begin);
     begin = end + 1;
     const bool first = line.compare(0, kSourcePrefix, kSourceFirst) == 0;
-    if (!first && (line.compare(0, kSourcePrefix, kSourceMore) != 0 ||
-                   sources.empty())) {
+    if (!first &&
+        (line.compare(0, kSourcePrefix, kSourceMore) != 0 || sources.empty())) {
       continue;
     }
     if (first) {
@@ -169,8 +169,8 @@ std::vector<std::string> ReadSources(const std::string& header) {
     }
     std::string& source = sources.back();
     for (std::size_t i = kSourcePrefix; i < line.size(); ++i) {
-      if (line[i] == '%' && i + 2 < line.size() &&
-          HexDigit(line[i + 1]) >= 0 && HexDigit(line[i + 2]) >= 0) {
+      if (line[i] == '%' && i + 2 < line.size() && HexDigit(line[i + 1]) >= 0 &&
+          HexDigit(line[i + 2]) >= 0) {
         source += static_cast<char>(HexDigit(line[i + 1]) * 16 +
                                     HexDigit(line[i + 2]));
         i += 2;
@@ -457,9 +457,9 @@ bool DbWriter::MayWriteAs(const std::string& folder,
         year == 0 ? fs::path(folder) : fs::path(folder) / std::to_string(year);
     for (std::int32_t month = 1; month <= 12; ++month) {
       std::vector<std::string> recorded;
-      const Ownership ownership = Judge(
-          InspectOutput((place / MonthFileName(name, month)).string()),
-          recorded);
+      const Ownership ownership =
+          Judge(InspectOutput((place / MonthFileName(name, month)).string()),
+                recorded);
       if (ownership != Ownership::kFree && ownership != Ownership::kOwn) {
         return false;
       }
@@ -473,8 +473,11 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
   std::error_code error;
   fs::create_directories(folder, error);
   if (error || !fs::is_directory(folder, error)) {
-    problems.push_back({DbProblemKind::kCannotMakeFolder, folder,
-                        error ? error.message() : std::string(), {}, {}});
+    problems.push_back({DbProblemKind::kCannotMakeFolder,
+                        folder,
+                        error ? error.message() : std::string(),
+                        {},
+                        {}});
     return DbWriteResult::kNothingWritten;
   }
   // The twelve files of the library itself (year 0), then those of each
@@ -500,16 +503,19 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
       const fs::file_status status = fs::symlink_status(place, error);
       if (fs::exists(status) && !fs::is_directory(status)) {
         problems.push_back(
-            {DbProblemKind::kCannotMakeFolder, place.string(),
+            {DbProblemKind::kCannotMakeFolder,
+             place.string(),
              fs::is_symlink(status) ? "a link has its name" : std::string(),
-             {}, {}});
+             {},
+             {}});
         refused = true;
         continue;
       }
     }
     RemoveStaleTemporaries(place.string());
     for (std::int32_t month = 1; month <= 12; ++month) {
-      Output output{year, month, (place / FileName(month)).string(), {}, {}, {}};
+      Output output{year, month, (place / FileName(month)).string(),
+                    {},   {},    {}};
       output.info = InspectOutput(output.path);
       std::vector<std::string> recorded;
       const Ownership ownership = Judge(output.info, recorded);
@@ -553,8 +559,11 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
       made.push_back(place);
     }
     if (error) {
-      problems.push_back({DbProblemKind::kCannotMakeFolder, place.string(),
-                          error.message(), {}, {}});
+      problems.push_back({DbProblemKind::kCannotMakeFolder,
+                          place.string(),
+                          error.message(),
+                          {},
+                          {}});
       discard_all();
       return DbWriteResult::kNothingWritten;
     }
@@ -583,8 +592,7 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
     std::string reason;
     const int mode =
         output.info.state == OutputState::kRegular ? output.info.mode : -1;
-    if (!WriteTemporary(output.path, content, mode, output.temporary,
-                        reason)) {
+    if (!WriteTemporary(output.path, content, mode, output.temporary, reason)) {
       problems.push_back(
           {DbProblemKind::kCannotWrite, output.path, reason, {}, {}});
       discard_all();

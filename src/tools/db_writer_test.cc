@@ -629,8 +629,8 @@ TEST_F(DbWriterLibrary, AnInterruptLeavesOneImportAndNoTemporary) {
   DbWriter again("HISTORY");
   std::string reason;
   ASSERT_TRUE(again.Add(Fixed(7, 21, "A second import"), reason));
-  for (const auto& at : {std::pair{FileStep::kWrite, 5},
-                         std::pair{FileStep::kRename, 3}}) {
+  for (const auto& at :
+       {std::pair{FileStep::kWrite, 5}, std::pair{FileStep::kRename, 3}}) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -644,7 +644,8 @@ TEST_F(DbWriterLibrary, AnInterruptLeavesOneImportAndNoTemporary) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), at.first == FileStep::kWrite ? SIGTERM : SIGINT);
+    EXPECT_EQ(WTERMSIG(status),
+              at.first == FileStep::kWrite ? SIGTERM : SIGINT);
     const auto after = Snapshot(lib_);
     if (at.first == FileStep::kWrite) {
       EXPECT_EQ(after, before);

@@ -240,8 +240,7 @@ int Sync(int descriptor) {
   return Fault(FileStep::kSync) != 0 ? -1 : ::fsync(descriptor);
 }
 int Link(const std::string& from, const std::string& to) {
-  return Fault(FileStep::kKeepOld) != 0 ? -1
-                                        : ::link(from.c_str(), to.c_str());
+  return Fault(FileStep::kKeepOld) != 0 ? -1 : ::link(from.c_str(), to.c_str());
 }
 int Rename(const std::string& from, const std::string& to) {
   return Fault(FileStep::kRename) != 0 ? -1
@@ -297,8 +296,7 @@ std::string TemporaryPrefix(const std::string& path) {
 // A kept old file's name ends in ".old": a later run never takes it for a
 // stale temporary, since after a crash it may hold the only copy of the
 // old file.
-int NewTemporary(const std::string& path, std::string& name,
-                 bool old = false) {
+int NewTemporary(const std::string& path, std::string& name, bool old = false) {
   std::string pattern = TemporaryPrefix(path) + "XXXXXX" + (old ? ".old" : "");
   const int descriptor = ::mkstemps(pattern.data(), old ? 4 : 0);
   if (descriptor >= 0) {
@@ -421,10 +419,9 @@ void RemoveStaleTemporaries(const std::string& folder) {
     if (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) {
       continue;
     }
-    const std::string path = (folder.empty() || folder.back() == '/'
-                                  ? folder
-                                  : folder + "/") +
-                             std::string(name);
+    const std::string path =
+        (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
+        std::string(name);
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0 &&
         (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) &&

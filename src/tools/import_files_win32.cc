@@ -130,7 +130,8 @@ std::string RealPath(const std::string& path) {
     std::filesystem::path cased = out.root_path();
     for (const std::filesystem::path& part : out.relative_path()) {
       WIN32_FIND_DATAW found;
-      const HANDLE find = FindFirstFileW((cased / part).wstring().c_str(), &found);
+      const HANDLE find =
+          FindFirstFileW((cased / part).wstring().c_str(), &found);
       if (find == INVALID_HANDLE_VALUE) {
         cased /= part;
         continue;
@@ -179,11 +180,9 @@ OutputInfo InspectOutput(const std::string& path) {
   // AUX.JAN and COM1.JAN name devices in every folder: opened with no
   // access to read or write, they are known by their type without a byte
   // going to or from the device.
-  const HANDLE handle =
-      CreateFileW(wide.c_str(), 0,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                  nullptr);
+  const HANDLE handle = CreateFileW(
+      wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     info.state = OutputState::kOther;
     return info;
@@ -191,8 +190,8 @@ OutputInfo InspectOutput(const std::string& path) {
   const DWORD type = GetFileType(handle);
   CloseHandle(handle);
   if (type != FILE_TYPE_DISK) {
-    info.state = type == FILE_TYPE_CHAR ? OutputState::kDevice
-                                        : OutputState::kOther;
+    info.state =
+        type == FILE_TYPE_CHAR ? OutputState::kDevice : OutputState::kOther;
     return info;
   }
   std::FILE* file = _wfopen(wide.c_str(), L"rb");
@@ -203,7 +202,8 @@ OutputInfo InspectOutput(const std::string& path) {
   info.state = OutputState::kRegular;
   constexpr std::size_t kMostHeader = std::size_t{1} << 20;
   bool at_line_start = true;
-  for (int c; info.header.size() < kMostHeader && (c = std::fgetc(file)) != EOF;) {
+  for (int c;
+       info.header.size() < kMostHeader && (c = std::fgetc(file)) != EOF;) {
     if (at_line_start && c != '*') {
       break;
     }
@@ -218,8 +218,9 @@ bool IsHostFileName(const std::string& name, std::string& reason) {
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 0x20 ||
         std::strchr("<>:\"/\\|?*", c) != nullptr) {
-      reason = "Windows allows no control character and none of < > : \" / "
-               "\\ | ? * in a file name";
+      reason =
+          "Windows allows no control character and none of < > : \" / "
+          "\\ | ? * in a file name";
       return false;
     }
   }
