@@ -571,6 +571,45 @@ TEST_F(DbWriterLibrary, AFailedRenamePutsBackWhatWasPutInPlace) {
   }
 }
 
+// On a disk without second links (FAT) the old files are kept as copies,
+// and put back all the same.
+TEST_F(DbWriterLibrary, WithoutLinksTheOldFilesAreCopiedToBePutBack) {
+  FirstImport();
+  ASSERT_EQ(chmod((lib_ + "/HISTORY.FEB").c_str(), 0600), 0);
+  const auto before = Snapshot(lib_);
+  DbWriter again("HISTORY");
+  std::string reason;
+  ASSERT_TRUE(again.Add(Fixed(7, 21, "A second import"), reason));
+  struct Faults {
+    static int Hook(FileStep step, int count, void*) {
+      return step == FileStep::kKeepOld  ? EOPNOTSUPP
+             : step == FileStep::kRename ? (count == 9 ? EBUSY : 0)
+                                         : 0;
+    }
+  };
+  SetFileStepHook(Faults::Hook, nullptr);
+  std::vector<DbProblem> problems;
+  EXPECT_EQ(again.WriteLibrary(lib_, false, problems),
+            DbWriteResult::kNothingWritten);
+  SetFileStepHook(nullptr, nullptr);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].path, lib_ + "/HISTORY.SEP");
+  EXPECT_EQ(problems[0].reason, "Device or resource busy");
+  EXPECT_EQ(Snapshot(lib_), before);
+  struct stat status {};
+  ASSERT_EQ(stat((lib_ + "/HISTORY.FEB").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  // Without a failure the copies go as well.
+  SetFileStepHook(
+      [](FileStep step, int, void*) {
+        return step == FileStep::kKeepOld ? EOPNOTSUPP : 0;
+      },
+      nullptr);
+  EXPECT_EQ(again.WriteLibrary(lib_, false, problems), DbWriteResult::kWritten);
+  SetFileStepHook(nullptr, nullptr);
+  EXPECT_EQ(Names(lib_).size(), 12u);
+}
+
 // When putting back fails as well, the problems say exactly what is where.
 TEST_F(DbWriterLibrary, WhatCannotBePutBackIsNamedWithTheOldFile) {
   const auto before = FirstImport();

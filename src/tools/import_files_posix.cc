@@ -344,6 +344,44 @@ bool WriteTemporary(const std::string& path, const std::string& content,
   return ok;
 }
 
+namespace {
+
+// Copies the regular file at `path` into the new file `descriptor`, with
+// its permissions, for a disk that has no second links (FAT); false with
+// errno.
+bool CopyInto(const std::string& path, int descriptor) {
+  const int source =
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat status {};
+  if (source < 0) {
+    return false;
+  }
+  bool ok = ::fstat(source, &status) == 0 && S_ISREG(status.st_mode);
+  if (!ok) {
+    errno = EPERM;
+  }
+  char buffer[65536];
+  while (ok) {
+    const ssize_t got = ::read(source, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    ok = WriteAll(descriptor, buffer, static_cast<std::size_t>(got));
+  }
+  const int saved = errno;
+  ::close(source);
+  ok = ok && ::fchmod(descriptor, status.st_mode & 0777) == 0 &&
+       Sync(descriptor) == 0;
+  errno = ok ? 0 : (errno != 0 ? errno : saved);
+  return ok;
+}
+
+}  // namespace
+
 bool KeepOld(const std::string& path, std::string& kept, std::string& error) {
   // A second link to the old file: the file stays in place, untouched, and
   // can be put back exactly as it was. A link of the link, not of its target.
@@ -360,11 +398,24 @@ bool KeepOld(const std::string& path, std::string& kept, std::string& error) {
     }
     const int saved = errno;
     Forget(kept);
-    if (saved != EEXIST) {
-      error = Reason(saved);
-      kept.clear();
-      return false;
+    if (saved == EEXIST) {
+      continue;
     }
+    // No second links on this disk: a copy, where the old file is a plain
+    // file (a link or a folder cannot be copied so).
+    const int copy = NewTemporary(path, kept, true);
+    if (copy >= 0) {
+      const bool copied = CopyInto(path, copy);
+      const int copy_error = errno;
+      if (::close(copy) == 0 && copied) {
+        return true;
+      }
+      DiscardTemporary(kept);
+      errno = copy_error;
+    }
+    error = Reason(saved);
+    kept.clear();
+    return false;
   }
   error = Reason(EEXIST);
   kept.clear();
