@@ -186,6 +186,8 @@ struct Splats {
   // What may stand before a lone digit ("07", " 7", "\t7", "+7"), and the
   // bounds of the digits that may not follow one ("7 " reads 7, "71" not).
   Bytes zero, blank, tab, plus, nine;
+  // '0' + 128 and -119: what tells digits from the rest in two steps.
+  Bytes digits_low, digits_high;
 };
 
 template <class Bytes>
@@ -208,6 +210,8 @@ template <class Bytes>
   Splat('\t', s.tab);
   Splat('+', s.plus);
   Splat('9', s.nine);
+  Splat(static_cast<char>('0' + 128), s.digits_low);
+  Splat(static_cast<char>(-119), s.digits_high);
 }
 
 // Lanes whose two characters read as the digit d of `digit`, exactly as the
@@ -225,6 +229,38 @@ template <class Bytes>
   return ((second == digit) & leads) | ((first == digit) & no_digit_after);
 }
 
+// How the quick test takes a date field. A lone digit d either stands in
+// one of the two places, or, where the field's values of two digits begin
+// with d (10 to 12 for a month of 1, 10 to 31 for a day of 1, 2 or 3, most
+// of a library's lines), stands second, or first before no digit: that lets
+// through about as many lines as the test of two digits by the second
+// alone, where d in either place would let through every tenth block for
+// the exact test, at a mispredicted branch each.
+enum class Field { kTwoDigits, kLone, kLoneLeading };
+
+template <Field kField, class Bytes>
+[[gnu::always_inline]] inline Bytes MayReadAsDigit(const Bytes& first,
+                                                   const Bytes& second,
+                                                   const Bytes& digit,
+                                                   const Splats<Bytes>& s) {
+  if constexpr (kField == Field::kLoneLeading) {
+    // second - '0' - 128, wrapping: the digits become -128 to -119. The
+    // wrap is done unsigned, where it is defined.
+    typedef unsigned char Unsigned __attribute__((vector_size(sizeof(Bytes))));
+    Unsigned wrapped;
+    Unsigned low;
+    std::memcpy(&wrapped, &second, sizeof wrapped);
+    std::memcpy(&low, &s.digits_low, sizeof low);
+    wrapped -= low;
+    Bytes from_digits;
+    std::memcpy(&from_digits, &wrapped, sizeof from_digits);
+    return (second == digit) |
+           ((first == digit) & (from_digits > s.digits_high));
+  } else {
+    return (second == digit) | (first == digit);
+  }
+}
+
 // Lanes whose two characters are the two given.
 template <class Bytes>
 [[gnu::always_inline]] inline Bytes HoldsBoth(const Bytes& first,
@@ -238,11 +274,10 @@ template <class Bytes>
 // the block at p, each taken as a line feed that a line may follow.
 //
 // With kExact false, the quick test: a field of two digits by its second
-// character alone, a field of a lone digit by whether the digit stands in
-// either place. It lets through every line that reads as the date and a few
-// that do not ("17" for 7, "27" for 17); the blocks with such candidates are
-// looked at again with the exact test.
-template <class Bytes, bool kMonthEither, bool kDayEither, bool kExact>
+// character alone, a field of a lone digit by MayReadAsDigit. It lets through
+// every line that reads as the date and a few that do not ("17" for 7, "27" for
+// 17); the blocks with such candidates are looked at again with the exact test.
+template <class Bytes, Field kMonth, Field kDay, bool kExact>
 [[gnu::always_inline]] inline Bytes DateLanes(const char* p,
                                               const Splats<Bytes>& s) {
   // After a line feed at i: the kind letter at i + 1, the month at i + 2
@@ -250,20 +285,20 @@ template <class Bytes, bool kMonthEither, bool kDayEither, bool kExact>
   const Bytes m2 = Load<Bytes>(p + 3);
   const Bytes d2 = Load<Bytes>(p + 5);
   Bytes month;
-  if constexpr (kMonthEither && kExact) {
+  if constexpr (kMonth != Field::kTwoDigits && kExact) {
     month = ReadsAsDigit(Load<Bytes>(p + 2), m2, s.month_first, s);
-  } else if constexpr (kMonthEither) {
-    month = (Load<Bytes>(p + 2) == s.month_first) | (m2 == s.month_first);
+  } else if constexpr (kMonth != Field::kTwoDigits) {
+    month = MayReadAsDigit<kMonth>(Load<Bytes>(p + 2), m2, s.month_first, s);
   } else if constexpr (kExact) {
     month = HoldsBoth(Load<Bytes>(p + 2), m2, s.month_first, s.month_second);
   } else {
     month = m2 == s.month_second;
   }
   Bytes day;
-  if constexpr (kDayEither && kExact) {
+  if constexpr (kDay != Field::kTwoDigits && kExact) {
     day = ReadsAsDigit(Load<Bytes>(p + 4), d2, s.day_first, s);
-  } else if constexpr (kDayEither) {
-    day = (Load<Bytes>(p + 4) == s.day_first) | (d2 == s.day_first);
+  } else if constexpr (kDay != Field::kTwoDigits) {
+    day = MayReadAsDigit<kDay>(Load<Bytes>(p + 4), d2, s.day_first, s);
   } else if constexpr (kExact) {
     day = HoldsBoth(Load<Bytes>(p + 4), d2, s.day_first, s.day_second);
   } else {
@@ -281,7 +316,7 @@ struct QuickMasks {
   std::uint64_t candidates;  // non-zero: some line after one may be
 };
 
-template <class Bytes, bool kMonthEither, bool kDayEither>
+template <class Bytes, Field kMonth, Field kDay>
 [[gnu::always_inline]] inline QuickMasks QuickBlock(const char* p,
                                                     const Splats<Bytes>& s) {
   Bytes line_feeds{};
@@ -290,15 +325,14 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
   for (std::size_t c = 0; c < kBlock; c += sizeof(Bytes)) {
     const Bytes here = Load<Bytes>(p + c) == s.line_feed;
     line_feeds |= here;
-    candidates |=
-        here & DateLanes<Bytes, kMonthEither, kDayEither, false>(p + c, s);
+    candidates |= here & DateLanes<Bytes, kMonth, kDay, false>(p + c, s);
   }
   return {Mask(line_feeds), Mask(candidates)};
 }
 
 // Bit i: byte i of the block is a line feed (and, with kDate, the line after
 // it reads as the date, by the exact test).
-template <class Bytes, bool kMonthEither, bool kDayEither, bool kDate>
+template <class Bytes, Field kMonth, Field kDay, bool kDate>
 [[gnu::always_inline]] inline std::uint64_t ExactMask(const char* p,
                                                       const Splats<Bytes>& s) {
   std::uint64_t mask = 0;
@@ -306,7 +340,7 @@ template <class Bytes, bool kMonthEither, bool kDayEither, bool kDate>
   for (std::size_t c = 0; c < kBlock; c += sizeof(Bytes)) {
     Bytes lanes = Load<Bytes>(p + c) == s.line_feed;
     if constexpr (kDate) {
-      lanes &= DateLanes<Bytes, kMonthEither, kDayEither, true>(p + c, s);
+      lanes &= DateLanes<Bytes, kMonth, kDay, true>(p + c, s);
     }
     mask |= Mask(lanes) << c;
   }
@@ -336,7 +370,8 @@ template <class Bytes>
   while (at >= kBlock) {
     at -= kBlock;
     const std::uint64_t line_feeds =
-        ExactMask<Bytes, false, false, false>(data + at, s);
+        ExactMask<Bytes, Field::kTwoDigits, Field::kTwoDigits, false>(data + at,
+                                                                      s);
     if (line_feeds != 0) {
       return at + kBlock -
              static_cast<std::size_t>(__builtin_clzll(line_feeds));
@@ -398,7 +433,7 @@ inline std::size_t CutPieces(const char* data, std::size_t from,
 // without a line feed, where the buffer of 512 cuts the line: such a stretch
 // shows as a gap between two line feeds (or after the last one), and its
 // lines are all handed out, in their place among the others.
-template <class Bytes, bool kMonthEither, bool kDayEither>
+template <class Bytes, Field kMonth, Field kDay>
 [[gnu::always_inline]] inline std::size_t SieveWith(const char* data,
                                                     std::size_t size,
                                                     bool at_end,
@@ -427,16 +462,14 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
   for (std::size_t b = 0; size >= kBlockReach && b <= size - kBlockReach;
        b += kBlock) {
     __builtin_prefetch(data + b + kPrefetchAhead);
-    const QuickMasks quick =
-        QuickBlock<Bytes, kMonthEither, kDayEither>(data + b, s);
+    const QuickMasks quick = QuickBlock<Bytes, kMonth, kDay>(data + b, s);
     line_feed_blocks = line_feed_blocks << 1 | (quick.line_feeds != 0);
     if ((line_feed_blocks & kLongGapSeen) == 1) [[unlikely]] {
       const std::size_t from =
           LineStartBefore<Bytes>(data, b, line_feed_blocks >> 1, s);
       const auto first =
-          b +
-          static_cast<std::size_t>(__builtin_ctzll(
-              ExactMask<Bytes, kMonthEither, kDayEither, false>(data + b, s)));
+          b + static_cast<std::size_t>(__builtin_ctzll(
+                  ExactMask<Bytes, kMonth, kDay, false>(data + b, s)));
       if (first - from >= kMaxLineLength) {
         // The line before this line feed is cut: every piece after the
         // first. No line feed lies before `first`, so the pieces are
@@ -447,8 +480,7 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
     if (quick.candidates == 0) [[likely]] {
       continue;
     }
-    for (std::uint64_t c =
-             ExactMask<Bytes, kMonthEither, kDayEither, true>(data + b, s);
+    for (std::uint64_t c = ExactMask<Bytes, kMonth, kDay, true>(data + b, s);
          c != 0; c &= c - 1) {
       const std::size_t start =
           b + static_cast<std::size_t>(__builtin_ctzll(c)) + 1;
@@ -462,8 +494,7 @@ template <class Bytes, bool kMonthEither, bool kDayEither>
   }
   const std::size_t last_start = LineStartBefore<Bytes>(
       data,
-      size >= kBlockReach ? (size - kBlockReach) / kBlock * kBlock + kBlock
-                          : 0,
+      size >= kBlockReach ? (size - kBlockReach) / kBlock * kBlock + kBlock : 0,
       line_feed_blocks, s);
   // Too near the end for a block: every line from the first one not decided.
   return EveryLine(data, size, at_end,
@@ -475,22 +506,22 @@ using SieveFunction = std::size_t (*)(const char* data, std::size_t size,
                                       bool at_end, const LineSieve& sieve,
                                       LineSink sink, void* context);
 
-template <class Bytes, bool kMonthEither, bool kDayEither>
+template <class Bytes, Field kMonth, Field kDay>
 std::size_t SievePlain(const char* data, std::size_t size, bool at_end,
                        const LineSieve& sieve, LineSink sink, void* context) {
-  return SieveWith<Bytes, kMonthEither, kDayEither>(data, size, at_end, sieve,
-                                                    sink, context);
+  return SieveWith<Bytes, kMonth, kDay>(data, size, at_end, sieve, sink,
+                                        context);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ORVO_SIEVE_AVX2 1
-template <bool kMonthEither, bool kDayEither>
+template <Field kMonth, Field kDay>
 [[gnu::target("avx2")]] std::size_t SieveAvx2(const char* data,
                                               std::size_t size, bool at_end,
                                               const LineSieve& sieve,
                                               LineSink sink, void* context) {
-  return SieveWith<Bytes32, kMonthEither, kDayEither>(data, size, at_end, sieve,
-                                                      sink, context);
+  return SieveWith<Bytes32, kMonth, kDay>(data, size, at_end, sieve, sink,
+                                          context);
 }
 #else
 #define ORVO_SIEVE_AVX2 0
@@ -509,25 +540,50 @@ bool HasAvx2() {
 }
 #endif
 
-template <bool kMonthEither, bool kDayEither>
+template <Field kMonth, Field kDay>
 SieveFunction PickSieveFunction() {
 #if ORVO_SIEVE_AVX2
   if (HasAvx2()) {
-    return &SieveAvx2<kMonthEither, kDayEither>;
+    return &SieveAvx2<kMonth, kDay>;
   }
 #endif
-  return &SievePlain<Bytes16, kMonthEither, kDayEither>;
+  return &SievePlain<Bytes16, kMonth, kDay>;
+}
+
+// The quick test of a field, by its sieve; `leading` holds the digits that
+// begin the field's values of two digits.
+Field FieldTestOf(const FieldSieve& field, const char* leading) {
+  if (field.test != FieldSieve::Test::kEither) {
+    return Field::kTwoDigits;
+  }
+  return std::strchr(leading, field.first) != nullptr ? Field::kLoneLeading
+                                                      : Field::kLone;
+}
+
+template <Field kMonth>
+SieveFunction PickSieveFunction(Field day) {
+  switch (day) {
+    case Field::kTwoDigits:
+      return PickSieveFunction<kMonth, Field::kTwoDigits>();
+    case Field::kLone:
+      return PickSieveFunction<kMonth, Field::kLone>();
+    case Field::kLoneLeading:
+      break;
+  }
+  return PickSieveFunction<kMonth, Field::kLoneLeading>();
 }
 
 SieveFunction PickSieveFunction(const LineSieve& sieve) {
-  const bool month = sieve.month.test == FieldSieve::Test::kEither;
-  const bool day = sieve.day.test == FieldSieve::Test::kEither;
-  if (month) {
-    return day ? PickSieveFunction<true, true>()
-               : PickSieveFunction<true, false>();
+  const Field day = FieldTestOf(sieve.day, "123");
+  switch (FieldTestOf(sieve.month, "1")) {
+    case Field::kTwoDigits:
+      return PickSieveFunction<Field::kTwoDigits>(day);
+    case Field::kLone:
+      return PickSieveFunction<Field::kLone>(day);
+    case Field::kLoneLeading:
+      break;
   }
-  return day ? PickSieveFunction<false, true>()
-             : PickSieveFunction<false, false>();
+  return PickSieveFunction<Field::kLoneLeading>(day);
 }
 
 }  // namespace

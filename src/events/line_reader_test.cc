@@ -424,8 +424,8 @@ TEST(LineSieveTest, HandsOutWhatTheReferenceReadsAndMightMatch) {
   std::mt19937 random(19690720);
   const struct {
     std::int32_t month, day;
-  } kDates[] = {{7, 20}, {12, 31}, {7, 7},  {3, 5},  {-7, 20}, {0, 20},
-                {7, 0},  {1, 1},   {1, 11}, {11, 1}, {1, 7},   {7, 1}};
+  } kDates[] = {{7, 20}, {12, 31}, {7, 7},  {3, 5}, {-7, 20}, {0, 20}, {7, 0},
+                {1, 1},  {1, 11},  {11, 1}, {1, 7}, {7, 1},   {3, 2}};
   const std::vector<std::vector<std::size_t>> kWindows = {
       {std::size_t{1} << 30}, {1}, {7, 600}, {517, 1024, 3}, {4096}, {1500}};
   for (int round = 0; round < 1500; ++round) {
