@@ -755,7 +755,8 @@ class Reader {
         if (placed.minutes >= 0) {
           entry.time = TimeOfDay{placed.minutes / 60, placed.minutes % 60};
         }
-        entry.year = yearly && kind != 'R' ? first_year : 0;
+        // A reminder's year field is the one year it shows in.
+        entry.year = kind == 'R' ? placed.year : yearly ? first_year : 0;
         entry.text = text;
         entry.source = {file_, event.line};
         result_.entries.push_back(std::move(entry));

@@ -34,7 +34,8 @@ struct CalendarNote {
 // - a plain yearly all-day event: kFixedDay, its DTSTART's year as year;
 // - every other date: kOneYearOnly on date_year, one entry a day of a
 //   multi-day event, each within the span; year is the DTSTART's year for
-//   a yearly series, else 0;
+//   a yearly series, a reminder's date_year (the one year it shows in),
+//   else 0;
 // - kind 'B' for a birthday (a calendar named for birthdays, a CATEGORIES
 //   or a summary with the word), 'S' for another all-day event, 'R' with
 //   its time of day for a timed one (on the day it starts).

@@ -138,18 +138,18 @@ TEST_F(IcalReaderTest, EventClasses) {
                 "BEGIN:VEVENT\r\nUID:i3\r\nDTSTART:20270314T233000Z\r\n"
                 "SUMMARY:Launch\r\nEND:VEVENT\r\n"),
        years,
-       "2027-03-14 R 23:30 year 0000 @4 Call\n"
-       "2027-03-14 R 09:00 year 0000 @9 Dentist\n"
-       "2027-03-15 R 00:30 year 0000 @14 Launch\n"},
+       "2027-03-14 R 23:30 year 2027 @4 Call\n"
+       "2027-03-14 R 09:00 year 2027 @9 Dentist\n"
+       "2027-03-15 R 00:30 year 2027 @14 Launch\n"},
       {"weekly with COUNT, an EXDATE given in UTC for a zoned start",
        Calendar("BEGIN:VEVENT\r\nUID:j\r\n"
                 "DTSTART;TZID=Europe/Berlin:20270105T100000\r\n"
                 "RRULE:FREQ=WEEKLY;COUNT=4\r\nEXDATE:20270112T090000Z\r\n"
                 "SUMMARY:Choir\r\nEND:VEVENT\r\n"),
        years,
-       "2027-01-05 R 10:00 year 0000 @4 Choir\n"
-       "2027-01-19 R 10:00 year 0000 @4 Choir\n"
-       "2027-01-26 R 10:00 year 0000 @4 Choir\n"},
+       "2027-01-05 R 10:00 year 2027 @4 Choir\n"
+       "2027-01-19 R 10:00 year 2027 @4 Choir\n"
+       "2027-01-26 R 10:00 year 2027 @4 Choir\n"},
       {"monthly by ordinal weekday with UNTIL, a moved and a cancelled one",
        Calendar("BEGIN:VEVENT\r\nUID:k\r\nDTSTART;VALUE=DATE:20270112\r\n"
                 "RRULE:FREQ=MONTHLY;BYDAY=2TU;UNTIL=20270430\r\n"
