@@ -305,6 +305,9 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
   if (!input.ReadAll(bytes, error)) {
     return false;
   }
+  if (depth == 0 && sink_.TakeOtherFormat(path, bytes)) {
+    return true;
+  }
   if (input.has_identity()) {
     reading_.push_back(input.identity());
   }

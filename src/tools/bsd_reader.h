@@ -43,6 +43,15 @@ class BsdSink {
   virtual void Entry(ImportEntry entry) = 0;
   virtual void Skip(const ImportSkip& skip) = 0;
   virtual void Problem(const BsdProblem& problem) = 0;
+  // A file the user named, read whole and not yet taken as a calendar
+  // file: true when the sink took it as one of another format (an address
+  // book), which is then not read here.
+  virtual bool TakeOtherFormat(const std::string& path,
+                               const std::string& bytes) {
+    (void)path;
+    (void)bytes;
+    return false;
+  }
 };
 
 // The year a calendar file's name ends in, after a link is followed

@@ -1,10 +1,12 @@
 #include "tools/contacts_input.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tools/ical_module.h"
 #include "tools/ical_reader.h"
@@ -75,9 +77,32 @@ std::string Quoted(std::string_view text) {
 // Skips that say something is wrong with the file, not that an event has
 // no date to write: told as messages.
 bool IsProblem(std::string_view reason) {
-  return reason == "unreadable date or rule" ||
-         reason.substr(0, 16) == "event not ended " ||
+  return reason == "unreadable date or rule" || reason == "event not ended" ||
          reason == "event without a start";
+}
+
+std::string CardName(const std::string& card) {
+  return card.empty() ? "a card without a name" : "card " + Quoted(card);
+}
+
+// A message about a line of the input, and the reason of its skip when it
+// tells one.
+struct Told {
+  ImportSource at;
+  std::string message;
+  std::string skip_reason;  // empty for a message that skips nothing
+};
+
+void Tell(std::vector<Told>& told, ContactsSink& sink) {
+  std::stable_sort(told.begin(), told.end(), [](const Told& a, const Told& b) {
+    return a.at.line < b.at.line;
+  });
+  for (const Told& one : told) {
+    sink.Message(one.at, one.message);
+    if (!one.skip_reason.empty()) {
+      sink.Skip({one.at, one.skip_reason, 1, true});
+    }
+  }
 }
 
 }  // namespace
@@ -98,18 +123,23 @@ void ImportVcards(std::string_view data, const std::string& file,
   for (ImportEntry& entry : result.entries) {
     sink.Entry(std::move(entry));
   }
+  // Skips and notes told in the order of their lines.
+  std::vector<Told> told;
   for (const VcardSkip& skip : result.skips) {
-    std::string card = skip.card.empty() ? "a card without a name"
-                                         : "card " + Quoted(skip.card);
-    sink.Message(skip.source, card + ": " + skip.reason + " " +
-                                  Quoted(skip.value) + ", skipped");
-    sink.Skip({skip.source, skip.reason, 1, true});
+    // "a card without a name: card without a name" says it twice.
+    const bool unnamed =
+        skip.card.empty() && skip.reason == "card without a name";
+    told.push_back({skip.source,
+                    CardName(skip.card) + ": " +
+                        (unnamed ? std::string() : skip.reason + " ") +
+                        Quoted(skip.value) + ", skipped",
+                    skip.reason});
   }
   for (const VcardNote& note : result.notes) {
-    std::string card = note.card.empty() ? "a card without a name"
-                                         : "card " + Quoted(note.card);
-    sink.Message(note.source, card + ": " + note.message);
+    told.push_back(
+        {note.source, CardName(note.card) + ": " + note.message, {}});
   }
+  Tell(told, sink);
 }
 
 bool ImportICalendar(std::string_view data, const std::string& file,
@@ -131,21 +161,24 @@ bool ImportICalendar(std::string_view data, const std::string& file,
     }
     sink.Entry(std::move(entry));
   }
+  std::vector<Told> told;
   for (const CalendarSkip& skip : result.skips) {
-    bool problem = IsProblem(skip.reason);
-    if (problem) {
-      std::string event = skip.event.empty() ? "an event without a summary"
-                                             : "event " + Quoted(skip.event);
-      sink.Message(skip.source,
-                   event + ": " + skip.reason +
-                       (skip.detail.empty() ? "" : " (" + skip.detail + ")") +
-                       ", skipped");
+    if (!IsProblem(skip.reason)) {
+      sink.Skip({skip.source, skip.reason, 1, false});
+      continue;
     }
-    sink.Skip({skip.source, skip.reason, 1, problem});
+    std::string event = skip.event.empty() ? "an event without a summary"
+                                           : "event " + Quoted(skip.event);
+    told.push_back({skip.source,
+                    event + ": " + skip.reason +
+                        (skip.detail.empty() ? "" : " (" + skip.detail + ")") +
+                        ", skipped",
+                    skip.reason});
   }
   for (const CalendarNote& note : result.notes) {
-    sink.Message(note.source, note.message);
+    told.push_back({note.source, note.message, {}});
   }
+  Tell(told, sink);
   return true;
 }
 

@@ -47,8 +47,7 @@ TEST(ContactsInputTest, CardSkipsAreToldWithTheCard) {
       "B X",
       "a.vcf:4: card \"Lea\": invalid date \"1990-02-31\", skipped",
       "skip a.vcf:4 invalid date (told)",
-      "a.vcf:8: a card without a name: card without a name \"1990-02-01\", "
-      "skipped",
+      "a.vcf:8: a card without a name: \"1990-02-01\", skipped",
       "skip a.vcf:8 card without a name (told)",
       "a.vcf:12: card \"X\": charset \"KOI8-R\" not converted; the text is "
       "kept as it is",

@@ -185,9 +185,9 @@ Prepared Prepare(std::string_view data) {
   for (std::size_t i = 0; i < open.size(); ++i) {
     if (open[i].name == "VEVENT") {
       prepared.skips.push_back({{{}, open[i].line},
-                                "event not ended (the file may be cut short)",
+                                "event not ended",
                                 open[i].summary,
-                                {}});
+                                "the file may be cut short"});
       prepared.text.resize(open[i].start);
       open.resize(i);
       break;

@@ -204,7 +204,7 @@ TEST_F(IcalReaderTest, EventClasses) {
        "BEGIN:VEVENT\r\nUID:n2\r\nSUMMARY:Concert\r\nDTSTART;VALUE=DA",
        years,
        "2027-07-04 S year 0000 @3 Picnic\n"
-       "skip @8 event not ended (the file may be cut short) [Concert]\n"},
+       "skip @8 event not ended [Concert] the file may be cut short\n"},
       {"two calendars in one file, LF line ends, a folded summary",
        "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:20270704\n"
        "SUMMARY:Long\n  name\nEND:VEVENT\nEND:VCALENDAR\n"

@@ -1,6 +1,6 @@
 // orvo-import [-o LIBRARY_DIR [--years FROM-TO]] [-n NAME] [-I DIR]... [-v]
-// [--force] [--keep-going] FILE...: converts BSD calendar(1) files into
-// orvo databases. Without -o one database goes to standard output; with -o
+// [--force] [--keep-going] FILE...: converts BSD calendar(1) files, vCard
+// address books and iCalendar files into orvo databases. Without -o one database goes to standard output; with -o
 // the directory receives NAME.JAN .. NAME.DEC, so that a run of orvo reads
 // only the month in force, and with --years each year's dates of what moves
 // (Easter, Sunday rules, ...) in LIBRARY_DIR/YYYY/. What orvo cannot
@@ -23,6 +23,7 @@
 
 #include "text/visible.h"
 #include "tools/bsd_reader.h"
+#include "tools/contacts_input.h"
 #include "tools/db_writer.h"
 #include "tools/import_entry.h"
 #include "tools/import_files.h"
@@ -35,7 +36,8 @@ constexpr const char kUsage[] =
     "usage: orvo-import [-o LIBRARY_DIR [--years FROM-TO]] [-n NAME] [-I "
     "DIR]...\n"
     "                   [-v] [--force] [--keep-going] FILE...\n"
-    "Converts BSD calendar files into orvo event databases.\n"
+    "Converts BSD calendar files, address books (vCard) and calendar files\n"
+    "(iCalendar) into orvo event databases.\n"
     "  -o DIR        write NAME.JAN .. NAME.DEC into DIR (made if missing)\n"
     "                instead of one database on standard output\n"
     "  --years FROM-TO\n"
@@ -51,7 +53,8 @@ constexpr const char kUsage[] =
     "  -v            name every skipped line and its reason on standard error\n"
     "  --force       replace files that orvo-import did not write\n"
     "  --keep-going  write what was read although an input could not be\n"
-    "  FILE          a calendar file; - reads standard input\n";
+    "  FILE          a BSD calendar file, a vCard file (.vcf) or an iCalendar\n"
+    "                file (.ics), told by its content; - reads standard input\n";
 
 // A file name as it goes into a message on standard error.
 std::string Shown(std::string_view name) {
@@ -105,9 +108,11 @@ struct Options {
   bool keep_going = false;
 };
 
-// One run: what the reader hands on goes to the writer, and what neither
-// could take is told on standard error and counted for the summary.
-class ImportRun final : public orvo::BsdSink {
+// One run: what the readers hand on goes to the writer, and what neither
+// could take is told on standard error and counted for the summary. A file
+// the user names is an address book or a calendar file by its content
+// (BEGIN:VCARD, BEGIN:VCALENDAR), else a BSD calendar file.
+class ImportRun final : public orvo::BsdSink, public orvo::ContactsSink {
  public:
   explicit ImportRun(const Options& options)
       : options_(options),
@@ -309,6 +314,38 @@ class ImportRun final : public orvo::BsdSink {
                    skip.reason.c_str(),
                    skip.lines > 1 ? " with its continuation lines" : "");
     }
+  }
+
+  bool TakeOtherFormat(const std::string& path,
+                       const std::string& bytes) override {
+    switch (orvo::FormatOf(bytes)) {
+      case orvo::InputFormat::kBsdCalendar:
+        return false;
+      case orvo::InputFormat::kVcard:
+        orvo::ImportVcards(bytes, path, *this);
+        return true;
+      case orvo::InputFormat::kICalendar: {
+        std::string error;
+        if (!orvo::ImportICalendar(bytes, path,
+                                   {options_.first_year, options_.last_year},
+                                   *this, error)) {
+          std::fprintf(stderr, "orvo-import: %s: %s\n",
+                       Shown(path == "-" ? "(standard input)" : path).c_str(),
+                       error.c_str());
+          unreadable_ = true;
+        }
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void Message(const orvo::ImportSource& at,
+               const std::string& message) override {
+    const std::string where =
+        at.line == 0 ? Where(at).substr(0, Where(at).rfind(':')) : Where(at);
+    std::fprintf(stderr, "orvo-import: %s: %s\n", where.c_str(),
+                 Shown(message).c_str());
   }
 
   void Problem(const orvo::BsdProblem& problem) override {

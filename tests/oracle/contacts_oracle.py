@@ -1,0 +1,595 @@
+#!/usr/bin/env python3
+"""orvo-import's vCard and iCalendar readers against python3-vobject and
+python3-recurring-ical-events (with python3-icalendar).
+
+The exporters' fixtures of tests/tools/contacts and a generated set of a
+few thousand random cards and events are imported with
+`orvo-import -o LIB --years 2027-2028`; then, for every day of 2027 and
+2028, the entries orvo shows from LIB and LIB/YYYY/ are compared with the
+ones the oracles give for that day: a card's birthday and anniversaries,
+read by vobject (quoted-printable 2.1 by allowQP), every day of every
+occurrence recurring_ical_events expands (EXDATE, RDATE and RECURRENCE-ID
+included). Missing, extra and wrong years must all be 0. Skips are
+printed, counted by reason. Status 77 (skipped) where an oracle is not
+installed.
+"""
+
+import argparse
+import collections
+import datetime
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+import zoneinfo
+
+try:
+    import icalendar
+    import recurring_ical_events
+    import vobject
+except ImportError as missing:
+    print(f"skipped: {missing.name} is not installed (scripts/deps)")
+    sys.exit(77)
+
+FIRST_YEAR, LAST_YEAR = 2027, 2028
+ZONE = "Europe/Berlin"  # where the importer and the oracle place UTC times
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "..", "tools", "contacts")
+
+
+def normal(text):
+    return " ".join(text.split())
+
+
+# --- The oracles ------------------------------------------------------------
+
+DATE = [
+    (re.compile(r"^(\d{4})-(\d{2})-(\d{2})$"), True),
+    (re.compile(r"^(\d{4})(\d{2})(\d{2})$"), True),
+    (re.compile(r"^--(\d{2})-?(\d{2})$"), False),
+]
+
+
+def card_date(prop):
+    """(year, month, day) of a date property, year 0 for none; None where
+    it names no day (as text, reduced, invalid)."""
+    params = {k.upper(): v for k, v in prop.params.items()}
+    if any(v.lower() == "text" for v in params.get("VALUE", [])):
+        return None
+    value = prop.value.strip().split("T")[0]
+    for pattern, has_year in DATE:
+        m = pattern.match(value)
+        if not m:
+            continue
+        numbers = [int(g) for g in m.groups()]
+        year, month, day = numbers if has_year else [0] + numbers
+        omit = params.get("X-APPLE-OMIT-YEAR", [])
+        if omit and omit[0].isdigit() and int(omit[0]) == year:
+            year = 0
+        try:
+            datetime.date(year or 2000, month, day)
+        except ValueError:
+            return None
+        return year, month, day
+    return None
+
+
+CODECS = {"iso-8859-1": "latin-1", "iso8859-1": "latin-1", "latin1": "latin-1",
+          "windows-1252": "cp1252", "cp1252": "cp1252"}
+
+
+def redecode(text, prop):
+    """vobject applies CHARSET to quoted-printable values only; an 8-bit
+    value (read here as UTF-8, its other bytes escaped) in ISO-8859-1 or
+    Windows-1252 is decoded by its charset."""
+    params = {k.upper(): v for k, v in prop.params.items()}
+    charset = [c.lower() for c in params.get("CHARSET", [])]
+    if charset and charset[0] in CODECS and \
+            any("\udc80" <= ch <= "\udcff" for ch in text):
+        return text.encode("utf-8", "surrogateescape").decode(CODECS[charset[0]])
+    return text
+
+
+def card_name(card):
+    fn = [normal(redecode(p.value, p)) for p in card.contents.get("fn", [])]
+    fn = [v for v in fn if v]
+    if fn:
+        return fn[0]
+    for n in card.contents.get("n", []):
+        name = n.value
+        parts = []
+        for piece in (name.given, name.family):
+            pieces = piece if isinstance(piece, list) else [piece]
+            parts += [normal(redecode(p, n)) for p in pieces if normal(p)]
+        if parts:
+            return " ".join(parts)
+    return ""
+
+
+def label_text(label):
+    label = label.strip()
+    m = re.match(r"^_\$!<(.+)>!\$_$", label)
+    return m.group(1) if m else label
+
+
+def vcard_expected(path):
+    """[(month, day, group, year, text)]: the entries of every year."""
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        text = f.read()
+    out = []
+    for card in vobject.readComponents(text, allowQP=True):
+        name = card_name(card)
+        if not name:
+            continue
+        labels = {p.group.lower(): label_text(p.value)
+                  for p in card.contents.get("x-ablabel", []) if p.group}
+        dates = [(p, "B", name) for p in card.contents.get("bday", [])]
+        dates += [(p, "S", "Anniversary of " + name)
+                  for p in card.contents.get("anniversary", [])]
+        for p in card.contents.get("x-abdate", []):
+            label = normal(labels.get((p.group or "").lower(), ""))
+            if not label or label.lower() == "other":
+                label = "Other date"
+            dates.append((p, "S", label + " of " + name))
+        seen = set()
+        for prop, group, entry_text in dates:
+            date = card_date(prop)
+            if date is None:
+                continue
+            key = (date[1], date[2], group, date[0], entry_text)
+            if key not in seen:
+                seen.add(key)
+                out.append(key)
+    return out
+
+
+def is_birthday_word(text):
+    return re.search(r"(?<![^\W\d_])birthday", text, re.IGNORECASE) is not None
+
+
+def birthday_name(summary):
+    for suffix in ("'s birthday", "\u2019s birthday"):
+        if len(summary) > len(suffix) and summary.lower().endswith(suffix):
+            return summary[: -len(suffix)].strip()
+    return summary
+
+
+def ical_expected(path, local):
+    """{date: [(group, year, text)]} over the span."""
+    with open(path, "rb") as f:
+        calendars = icalendar.Calendar.from_ical(f.read(), multiple=True)
+    days = collections.defaultdict(list)
+    for calendar in calendars:
+        birthdays = is_birthday_word(str(calendar.get("X-WR-CALNAME", "")))
+        masters = {str(c.get("UID")): c for c in calendar.walk("VEVENT")
+                   if "RECURRENCE-ID" not in c}
+        occurrences = recurring_ical_events.of(calendar).between(
+            datetime.date(FIRST_YEAR - 1, 12, 30),
+            datetime.date(LAST_YEAR + 1, 1, 2))
+        for event in occurrences:
+            if str(event.get("STATUS", "")).upper() == "CANCELLED":
+                continue
+            summary = normal(str(event.get("SUMMARY", "")))
+            master = masters.get(str(event.get("UID")), event)
+            if str(master.get("STATUS", "")).upper() == "CANCELLED":
+                continue
+            rule = master.get("RRULE")
+            yearly = rule is not None and rule.get("FREQ") == ["YEARLY"]
+            start = event["DTSTART"].dt
+            if isinstance(start, datetime.datetime):
+                if start.tzinfo is not None and start.utcoffset() == datetime.timedelta(0) \
+                        and str(start.tzinfo) in ("UTC", "tzutc()", "UTC+00:00"):
+                    start = start.astimezone(local)
+                day = start.date()
+                entries = [(day, "R", 0, start.strftime("%H:%M ") + summary)]
+            else:
+                categories = event.get("CATEGORIES")
+                cats = []
+                if categories is not None:
+                    for c in (categories if isinstance(categories, list) else [categories]):
+                        cats += [str(x) for x in c.cats]
+                birthday = birthdays or any(is_birthday_word(c) for c in cats) \
+                    or is_birthday_word(summary)
+                group = "B" if birthday else "S"
+                text = birthday_name(summary) if birthday else summary
+                year = master["DTSTART"].dt.year if yearly else 0
+                end = event.get("DTEND")
+                length = 1
+                if end is not None:
+                    length = max(1, (end.dt - start).days)
+                elif event.get("DURATION") is not None:
+                    length = max(1, event["DURATION"].dt.days)
+                entries = [(start + datetime.timedelta(days=k), group, year, text)
+                           for k in range(length)]
+            for day, group, year, text in entries:
+                if FIRST_YEAR <= day.year <= LAST_YEAR:
+                    days[day].append((group, year, text))
+    return days
+
+
+# --- The generated set --------------------------------------------------------
+
+GIVEN = ["Ada", "Bo", "Carla", "Dan", "Eve", "Fay", "Gus", "Hal", "Ida", "Jon",
+         "Kim", "Lea", "Max", "Ned", "Oda", "Pia", "Zoë", "Renée", "Jürgen",
+         "François", "Łukasz", "Иван", "Анна", "Søren", "Ñaki", "李"]
+FAMILY = ["Example", "Sample", "Muster", "Fictive", "Placeholder", "Invented",
+          "Madeup", "Müller", "Ærø", "Doe", "Roe", "Иванова", "Öztürk", "Çelik"]
+LATIN1_SAFE = set("".join(chr(c) for c in range(0x20, 0x7F)) + "äöüßéèçñøæÆØÖÜÄëïÉ")
+WORDS = ["club", "meeting", "choir", "market", "fair", "garden", "trip",
+         "concert", "reading", "dinner", "visit", "course", "exam", "race",
+         "festival", "tour", "lesson", "review", "party", "walk"]
+
+
+def qp(data, width=60):
+    """Quoted-printable lines of the bytes, with soft breaks."""
+    out, line = [], ""
+    for b in data:
+        piece = chr(b) if 0x21 <= b <= 0x7E and b != 0x3D else f"={b:02X}"
+        if len(line) + len(piece) > width:
+            out.append(line + "=")
+            line = ""
+        line += piece
+    out.append(line)
+    return "\r\n".join(out)
+
+
+def fold(line, width=75):
+    """RFC 6350 folding, on characters."""
+    out = []
+    while len(line.encode("utf-8")) > width:
+        cut = width
+        while len(line[:cut].encode("utf-8")) > width:
+            cut -= 1
+        out.append(line[:cut])
+        line = " " + line[cut:]
+    out.append(line)
+    return "\r\n".join(out)
+
+
+def random_date(rng, with_year=True):
+    year = rng.randint(1900, 2026) if with_year else 0
+    month = rng.randint(1, 12)
+    top = [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][month - 1]
+    if rng.random() < 0.03:
+        top += 2  # now and then a day the month lacks
+    day = rng.randint(1, top)
+    return year, month, day
+
+
+def make_cards(rng, count):
+    cards = []
+    for k in range(count):
+        given, family = rng.choice(GIVEN), rng.choice(FAMILY)
+        version = rng.choice(["2.1", "3.0g", "3.0a", "4.0"])
+        year, month, day = random_date(rng, rng.random() < 0.8)
+        lines = ["BEGIN:VCARD"]
+        if version == "2.1":
+            lines.append("VERSION:2.1")
+            charset = "UTF-8"
+            if all(c in LATIN1_SAFE for c in given + family):
+                charset = rng.choice(["UTF-8", "ISO-8859-1", "Windows-1252"])
+            codec = {"UTF-8": "utf-8", "ISO-8859-1": "latin-1",
+                     "Windows-1252": "cp1252"}[charset]
+            n = f"{family};{given} {k};;;".encode(codec)
+            lines.append(f"N;CHARSET={charset};ENCODING=QUOTED-PRINTABLE:" + qp(n))
+            if rng.random() < 0.7:
+                fn = f"{given} {k} {family}".encode(codec) * rng.choice([1, 1, 3])
+                lines.append(f"FN;CHARSET={charset};ENCODING=QUOTED-PRINTABLE:" + qp(fn))
+            if year or rng.random() < 0.5:
+                lines.append(f"BDAY:{year or 1900:04d}{month:02d}{day:02d}"
+                             if rng.random() < 0.6 else
+                             f"BDAY:{year or 1900:04d}-{month:02d}-{day:02d}")
+        elif version in ("3.0g", "3.0a"):
+            lines.append("VERSION:3.0")
+            lines.append(f"N:{family};{given} {k};;;")
+            suffix = "\\, Jr." if rng.random() < 0.1 else ""
+            lines.append(fold(f"FN:{given} {k} {family}{suffix}" +
+                              (" of the long name" * rng.choice([0, 0, 5]))))
+            if version == "3.0g":
+                lines.append(f"BDAY:{year:04d}-{month:02d}-{day:02d}" if year
+                             else f"BDAY:--{month:02d}-{day:02d}")
+            else:
+                if year:
+                    lines.append(f"BDAY;VALUE=date:{year:04d}-{month:02d}-{day:02d}")
+                else:
+                    lines.append(f"BDAY;X-APPLE-OMIT-YEAR=1604;VALUE=date:"
+                                 f"1604-{month:02d}-{day:02d}")
+                for item in range(1, rng.choice([1, 2, 3])):
+                    y, m, d = random_date(rng)
+                    label = rng.choice(["_$!<Anniversary>!$_", "_$!<Other>!$_",
+                                        "Name day", "First met"])
+                    lines.append(f"item{item}.X-ABDATE;type=pref:{y:04d}-{m:02d}-{d:02d}")
+                    lines.append(f"item{item}.X-ABLabel:{label}")
+        else:
+            lines.append("VERSION:4.0")
+            lines.append(f"FN:{given} {k} {family}")
+            lines.append(f"N:{family};{given} {k};;;")
+            if rng.random() < 0.05:
+                lines.append("BDAY;VALUE=text:circa 1800")
+            else:
+                lines.append(f"BDAY:{year:04d}{month:02d}{day:02d}" if year
+                             else f"BDAY:--{month:02d}{day:02d}")
+            if rng.random() < 0.3:
+                y, m, d = random_date(rng)
+                lines.append(f"ANNIVERSARY:{y:04d}{m:02d}{d:02d}")
+        lines.append("END:VCARD")
+        cards.append("\r\n".join(lines) + "\r\n")
+    return "".join(cards)
+
+
+def fmt_date(d):
+    return d.strftime("%Y%m%d")
+
+
+def make_events(rng, count):
+    """Three calendars: birthdays, a holiday list, personal events."""
+    def event(uid, body):
+        return ["BEGIN:VEVENT", f"UID:{uid}@example.org",
+                "DTSTAMP:20261201T000000Z"] + body + ["END:VEVENT"]
+
+    birthdays = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//example//birthdays//EN",
+                 "X-WR-CALNAME:Birthdays"]
+    holidays = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//example//holidays//EN",
+                "X-WR-CALNAME:Holidays"]
+    personal = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//example//personal//EN"]
+    zones = ["Europe/Berlin", "America/New_York", "Asia/Tokyo", "Australia/Sydney"]
+    for k in range(count):
+        kind = rng.randrange(12)
+        name = f"{rng.choice(WORDS).capitalize()} {rng.choice(WORDS)} {k}"
+        start = datetime.date(rng.randint(2026, 2028), rng.randint(1, 12), rng.randint(1, 28))
+        if kind == 0:
+            born = datetime.date(rng.randint(1930, 2026), rng.randint(1, 12), rng.randint(1, 28))
+            person = f"{rng.choice(GIVEN)} {k} {rng.choice(FAMILY)}"
+            birthdays += event(f"b{k}", [f"DTSTART;VALUE=DATE:{fmt_date(born)}",
+                                         f"DTEND;VALUE=DATE:{fmt_date(born + datetime.timedelta(1))}",
+                                         "RRULE:FREQ=YEARLY",
+                                         f"SUMMARY:{person}" + ("'s birthday" if k % 2 else "")])
+        elif kind == 1:
+            holidays += event(f"h{k}", [f"DTSTART;VALUE=DATE:{fmt_date(start)}",
+                                        f"SUMMARY:{name}", "TRANSP:TRANSPARENT"])
+        elif kind == 2:
+            length = rng.randint(2, 6)
+            personal += event(f"m{k}", [f"DTSTART;VALUE=DATE:{fmt_date(start)}",
+                                        f"DTEND;VALUE=DATE:{fmt_date(start + datetime.timedelta(length))}",
+                                        f"SUMMARY:{name}"])
+        elif kind == 3:
+            first = datetime.date(rng.randint(1950, 2028), rng.randint(1, 12), rng.randint(1, 28))
+            rule = rng.choice(["FREQ=YEARLY", "FREQ=YEARLY;INTERVAL=2",
+                               "FREQ=YEARLY;COUNT=60", "FREQ=YEARLY;UNTIL=20271231"])
+            body = [f"DTSTART;VALUE=DATE:{fmt_date(first)}", f"RRULE:{rule}",
+                    f"SUMMARY:{name}"]
+            if rng.random() < 0.3:
+                body.append(f"EXDATE;VALUE=DATE:2027{first.month:02d}{first.day:02d}")
+            personal += event(f"y{k}", body)
+        elif kind == 4:
+            rule = rng.choice(["FREQ=MONTHLY;BYMONTHDAY=15", "FREQ=MONTHLY;BYDAY=2TU",
+                               "FREQ=MONTHLY;BYDAY=-1FR;COUNT=10",
+                               "FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20270601",
+                               "FREQ=DAILY;COUNT=12", "FREQ=MONTHLY;BYMONTHDAY=-1"])
+            personal += event(f"r{k}", [f"DTSTART;VALUE=DATE:{fmt_date(start)}",
+                                        f"RRULE:{rule}", f"SUMMARY:{name}"])
+        elif kind in (5, 6):
+            at = datetime.datetime(start.year, start.month, start.day,
+                                   rng.randint(0, 23), rng.choice([0, 15, 30, 45]))
+            form = rng.randrange(3)
+            if form == 0:
+                line = f"DTSTART:{at.strftime('%Y%m%dT%H%M%S')}Z"
+            elif form == 1:
+                line = f"DTSTART;TZID={rng.choice(zones)}:{at.strftime('%Y%m%dT%H%M%S')}"
+            else:
+                line = f"DTSTART:{at.strftime('%Y%m%dT%H%M%S')}"
+            personal += event(f"t{k}", [line, f"SUMMARY:{name}"])
+        elif kind == 7:
+            zone = rng.choice(zones)
+            at = datetime.datetime(start.year, start.month, start.day, rng.randint(7, 20), 0)
+            body = [f"DTSTART;TZID={zone}:{at.strftime('%Y%m%dT%H%M%S')}",
+                    f"RRULE:FREQ=WEEKLY;COUNT={rng.randint(3, 20)}", f"SUMMARY:{name}"]
+            second = at + datetime.timedelta(7)
+            if rng.random() < 0.5:
+                utc = second.replace(tzinfo=zoneinfo.ZoneInfo(zone)).astimezone(datetime.timezone.utc)
+                body.append(f"EXDATE:{utc.strftime('%Y%m%dT%H%M%S')}Z")
+            personal += event(f"w{k}", body)
+            third = at + datetime.timedelta(14)
+            if rng.random() < 0.5:
+                moved = third + datetime.timedelta(days=1, hours=1)
+                personal += event(f"w{k}", [
+                    f"RECURRENCE-ID;TZID={zone}:{third.strftime('%Y%m%dT%H%M%S')}",
+                    f"DTSTART;TZID={zone}:{moved.strftime('%Y%m%dT%H%M%S')}",
+                    f"SUMMARY:{name} (moved)"])
+            elif rng.random() < 0.5:
+                personal += event(f"w{k}", [
+                    f"RECURRENCE-ID;TZID={zone}:{third.strftime('%Y%m%dT%H%M%S')}",
+                    f"DTSTART;TZID={zone}:{third.strftime('%Y%m%dT%H%M%S')}",
+                    "STATUS:CANCELLED", f"SUMMARY:{name}"])
+        elif kind == 8:
+            body = [f"DTSTART;VALUE=DATE:{fmt_date(start)}", "RRULE:FREQ=WEEKLY;COUNT=6",
+                    f"RDATE;VALUE=DATE:{fmt_date(start + datetime.timedelta(100))}",
+                    f"SUMMARY:{name}"]
+            personal += event(f"d{k}", body)
+        elif kind == 9:
+            personal += event(f"c{k}", ["STATUS:CANCELLED",
+                                        f"DTSTART;VALUE=DATE:{fmt_date(start)}",
+                                        f"SUMMARY:{name}"])
+        elif kind == 10:
+            born = datetime.date(rng.randint(1930, 2026), rng.randint(1, 12), rng.randint(1, 28))
+            personal += event(f"k{k}", [f"DTSTART;VALUE=DATE:{fmt_date(born)}",
+                                        "RRULE:FREQ=YEARLY;BYMONTH=%d;BYMONTHDAY=%d"
+                                        % (born.month, born.day),
+                                        "CATEGORIES:Birthday", f"SUMMARY:{rng.choice(GIVEN)} {k}"])
+        else:
+            personal += event(f"l{k}", [f"DTSTART;VALUE=DATE:{fmt_date(start)}",
+                                        "DURATION:P3D", f"SUMMARY:{name}"])
+    files = {}
+    for label, lines in (("birthdays", birthdays), ("holidays", holidays),
+                         ("personal", personal)):
+        files[label] = "\r\n".join(fold(l) for l in lines + ["END:VCALENDAR"]) + "\r\n"
+    return files
+
+
+# --- orvo ---------------------------------------------------------------------
+
+GROUPS = {"Happy Birthday to...": "B", "Don't forget...": "R", "On this day...": "S"}
+
+
+def orvo_day(orvo, library, day):
+    command = [orvo, "-C", "+LR", "-F" + day.strftime("%d%m%Y"),
+               "-LIB=" + library + "/", "-LIB=" + os.path.join(library, str(day.year)) + "/"]
+    r = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       stdin=subprocess.DEVNULL, env={"TZ": ZONE})
+    shown = []
+    group = None
+    last = None
+    for line in r.stdout.decode("utf-8", "surrogateescape").split("\n"):
+        if line in GROUPS:
+            group = GROUPS[line]
+            last = None
+            continue
+        if not line or line.startswith("That's all"):
+            group = None
+            continue
+        if group is None:
+            continue
+        if line.startswith(" ") and last is not None:
+            last[2] += " " + line.strip()
+            continue
+        m = re.match(r"^In +(-?\d+) (.*)$", line)
+        last = [group, int(m.group(1)), m.group(2)] if m else [group, 0, line]
+        shown.append(last)
+    return r.returncode, r.stderr.decode("utf-8", "replace"), \
+        [(g, y, normal(t)) for g, y, t in shown]
+
+
+def skip_counts(stderr):
+    m = re.search(r"skipped \d+ lines?: (.*)", stderr)
+    if not m:
+        return {}
+    return {k.strip(): int(v) for k, v in re.findall(r"([^,]+?) \((\d+)\)", m.group(1))}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--import", dest="importer", required=True)
+    parser.add_argument("--orvo", required=True)
+    parser.add_argument("--cards", type=int, default=3000)
+    parser.add_argument("--events", type=int, default=2000)
+    parser.add_argument("--seed", type=int, default=20270720)
+    args = parser.parse_args()
+
+    os.environ["TZ"] = ZONE
+    local = zoneinfo.ZoneInfo(ZONE)
+    rng = random.Random(args.seed)
+    with tempfile.TemporaryDirectory(prefix="orvo-contacts-oracle-") as tmp:
+        inputs = [os.path.join(FIXTURES, n) for n in sorted(os.listdir(FIXTURES))
+                  if n.endswith((".vcf", ".ics"))]
+        cards = os.path.join(tmp, "random.vcf")
+        with open(cards, "w", encoding="utf-8", newline="", errors="surrogateescape") as f:
+            f.write(make_cards(rng, args.cards))
+        inputs.append(cards)
+        for label, text in make_events(rng, args.events).items():
+            path = os.path.join(tmp, f"random-{label}.ics")
+            with open(path, "w", encoding="utf-8", newline="") as f:
+                f.write(text)
+            inputs.append(path)
+
+        library = os.path.join(tmp, "lib")
+        expected = collections.defaultdict(list)
+        skips = collections.Counter()
+        for k, path in enumerate(inputs):
+            name = f"IN{k}"
+            r = subprocess.run([args.importer, "-o", library, "-n", name,
+                                "--years", f"{FIRST_YEAR}-{LAST_YEAR}", path],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               env={"TZ": ZONE})
+            stderr = r.stderr.decode("utf-8", "replace")
+            if r.returncode != 0:
+                print(f"orvo-import {os.path.basename(path)}: status {r.returncode}\n{stderr}")
+                return 1
+            for reason, count in skip_counts(stderr).items():
+                skips[reason] += count
+            if path.endswith(".vcf"):
+                for month, day, group, year, text in vcard_expected(path):
+                    for y in range(FIRST_YEAR, LAST_YEAR + 1):
+                        try:
+                            expected[datetime.date(y, month, day)].append(
+                                (group, year, normal(text)))
+                        except ValueError:
+                            pass  # 29 February of a common year
+            else:
+                for day, entries in ical_expected(path, local).items():
+                    expected[day] += [(g, y, normal(t)) for g, y, t in entries]
+
+        # orvo-import writes a 29 February line of every year a second time
+        # on 1 March of each common year's folder, as calendar(1) shows it;
+        # the oracles know 29 February alone. Counted apart.
+        leap_copies = collections.Counter()
+        for y in range(FIRST_YEAR, LAST_YEAR + 1):
+            if y % 4 != 0 or (y % 100 == 0 and y % 400 != 0):
+                leap_copies[y] = 0
+        leap_day = collections.Counter()
+        for y in range(FIRST_YEAR, LAST_YEAR + 1):
+            try:
+                leap_day.update(expected.get(datetime.date(y, 2, 29), []))
+            except ValueError:
+                pass
+
+        missing = extra = wrong_years = total = copies = 0
+        shown_total = 0
+        day = datetime.date(FIRST_YEAR, 1, 1)
+        reported = 0
+        while day.year <= LAST_YEAR:
+            status, stderr, shown = orvo_day(args.orvo, library, day)
+            if status != 0 or stderr:
+                print(f"orvo on {day}: status {status}: {stderr}")
+                return 1
+            want = collections.Counter(expected.get(day, []))
+            have = collections.Counter(shown)
+            total += sum(want.values())
+            shown_total += sum(have.values())
+            lost = want - have
+            added = have - want
+            if day.month == 3 and day.day == 1 and day.year in leap_copies:
+                for entry, n in list(added.items()):
+                    taken = min(n, leap_day[entry])
+                    if taken > 0:
+                        copies += taken
+                        added[entry] -= taken
+            # The same text and group with another year is a wrong year.
+            for (g, y, t), n in list(lost.items()):
+                for (g2, y2, t2), n2 in list(added.items()):
+                    if g == g2 and t == t2 and n > 0 and n2 > 0:
+                        both = min(n, n2)
+                        wrong_years += both
+                        lost[(g, y, t)] -= both
+                        added[(g2, y2, t2)] -= both
+                        n -= both
+                        if reported < 20:
+                            print(f"{day}: wrong year {y2} for {y}: {g} {t}")
+                            reported += 1
+            for entry, n in (+lost).items():
+                missing += n
+                if reported < 20:
+                    print(f"{day}: missing {entry}")
+                    reported += 1
+            for entry, n in (+added).items():
+                extra += n
+                if reported < 20:
+                    print(f"{day}: extra {entry}")
+                    reported += 1
+            day += datetime.timedelta(1)
+
+        print(f"inputs: {len(inputs)} files ({args.cards} random cards, "
+              f"{args.events} random events, seed {args.seed})")
+        print(f"day-entries over {FIRST_YEAR}-{LAST_YEAR}: expected {total}, "
+              f"shown {shown_total}")
+        print(f"missing {missing}, extra {extra}, wrong years {wrong_years}")
+        print(f"29 February entries also on 1 March of a common year "
+              f"(deliberate, as calendar(1)): {copies}")
+        for reason, count in sorted(skips.items(), key=lambda x: -x[1]):
+            print(f"skipped: {reason}: {count}")
+        return 0 if missing == extra == wrong_years == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

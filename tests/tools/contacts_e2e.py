@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""End-to-end test of orvo-import on the address books and calendar files of
+contacts/: one export in the shape each exporter writes (Google, Apple,
+Thunderbird and Nextcloud, Android and Outlook) and a holiday calendar.
+
+Checks that:
+  - each file imported on its own says what the expected summary says
+    (expected/NAME.err: the messages with card and line, the counts), with
+    status 0, and the format is told by the content, not the name (a copy
+    named .txt gives the same); so do the files of faults/ (a card cut
+    short, an unknown version, another charset, 31 February, dates libical
+    cannot read, an hourly rule, a change of all later occurrences);
+  - all of them imported into one library with --years 2027-2028, orvo-check
+    finds nothing wrong there, year folders included;
+  - orvo's report on a few days of 2027 and 2028 (expected/DDMMYYYY) holds
+    the birthdays, anniversaries, events and reminders of those days;
+  - an orvo-import without its iCalendar module (a copy of the program in a
+    folder of its own) refuses a calendar file with a message and status 1
+    and writes nothing, and still reads an address book.
+
+Usage: contacts_e2e.py --import BIN --check BIN --orvo BIN [--update]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "contacts")
+EXPECTED = os.path.join(FIXTURES, "expected")
+DAYS = ["20072027", "14032027", "15032027", "29022028", "11022027",
+        "05062028", "25122028"]
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          stdin=subprocess.DEVNULL, **kwargs)
+
+
+def report_section(stdout):
+    """The event report: everything from the first group heading on."""
+    for heading in (b"\nHappy Birthday to...\n", b"\nDon't forget...\n",
+                    b"\nOn this day...\n", b"No birthdays"):
+        at = stdout.find(heading)
+        if at >= 0:
+            return stdout[at:]
+    return b"<no event report>\n" + stdout
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--import", dest="importer", required=True)
+    parser.add_argument("--check", required=True)
+    parser.add_argument("--orvo", required=True)
+    parser.add_argument("--update", action="store_true")
+    options = parser.parse_args()
+    for name in ("importer", "check", "orvo"):
+        setattr(options, name, os.path.abspath(getattr(options, name)))
+
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+           "TZ": "Europe/Berlin", "LC_ALL": "C"}
+    for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+        if key in os.environ:
+            env[key] = os.environ[key]
+    inputs = sorted(n for n in os.listdir(FIXTURES) if n.endswith((".vcf", ".ics")))
+    faults = [os.path.join("faults", n) for n in sorted(os.listdir(os.path.join(FIXTURES, "faults")))]
+    failures = []
+    actual = {}
+
+    with tempfile.TemporaryDirectory(prefix="orvo-contacts-") as tmp:
+        # Each file on its own: its summary, written to standard output.
+        for name in inputs + faults:
+            r = run([options.importer, "--years", "2027-2028", "-o",
+                     os.path.join(tmp, "one", name), name], cwd=FIXTURES, env=env)
+            if r.returncode != 0:
+                failures.append(f"{name}: status {r.returncode}")
+            actual[os.path.basename(name) + ".err"] = r.stderr
+            # The same bytes under another name are read the same way.
+            shutil.copy(os.path.join(FIXTURES, name), os.path.join(tmp, "renamed.txt"))
+            r2 = run([options.importer, "--years", "2027-2028", "-n", "X", "-o",
+                      os.path.join(tmp, "renamed", name), "renamed.txt"], cwd=tmp, env=env)
+            if r2.stderr.replace(b"renamed.txt", name.encode()) != r.stderr and \
+                    not name.startswith("faults"):
+                failures.append(f"{name}: read otherwise under the name renamed.txt")
+
+        library = os.path.join(tmp, "days")
+        for name in inputs:
+            # apple.vcf and apple.ics would both be APPLE by default.
+            r = run([options.importer, "--years", "2027-2028", "-o", library,
+                     "-n", name.replace(".", "-").upper(), name],
+                    cwd=FIXTURES, env=env)
+            if r.returncode != 0:
+                failures.append(f"import {name} into one library: status "
+                                f"{r.returncode}: {r.stderr.decode(errors='replace')}")
+        for folder in (library, os.path.join(library, "2027"),
+                       os.path.join(library, "2028")):
+            r = run([options.check, folder], env=env)
+            if r.returncode != 0:
+                problems = [line for line in r.stdout.decode(errors="replace").split("\n")
+                            if ": " in line and "read in" not in line and "note" not in line]
+                failures.append(f"orvo-check {os.path.relpath(folder, tmp)}: status "
+                                f"{r.returncode}\n" + "\n".join(problems))
+        for day in DAYS:
+            year = day[4:]
+            r = run([options.orvo, "-C", "-F" + day, "-LIB=" + library + "/",
+                     "-LIB=" + os.path.join(library, year) + "/"], env=env)
+            if r.returncode != 0 or r.stderr:
+                failures.append(f"orvo -F{day}: status {r.returncode} "
+                                f"{r.stderr.decode(errors='replace')}")
+            actual[day] = report_section(r.stdout)
+
+        # Without the module beside it, a calendar file is refused.
+        alone = os.path.join(tmp, "alone")
+        os.makedirs(alone)
+        shutil.copy(options.importer, alone)
+        program = os.path.join(alone, os.path.basename(options.importer))
+        target = os.path.join(tmp, "refused")
+        r = run([program, "-o", target, "holidays.ics"], cwd=FIXTURES, env=env)
+        actual["without-module.err"] = r.stderr
+        if r.returncode != 1 or os.path.exists(target):
+            failures.append(f"without the module: status {r.returncode}, "
+                            f"{'a library written' if os.path.exists(target) else ''}")
+        r = run([program, "google.vcf"], cwd=FIXTURES, env=env)
+        if r.returncode != 0 or b"Ada Example" not in r.stdout:
+            failures.append("without the module: an address book not read")
+
+    for name, data in sorted(actual.items()):
+        path = os.path.join(EXPECTED, name)
+        if options.update:
+            os.makedirs(EXPECTED, exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+            continue
+        try:
+            with open(path, "rb") as f:
+                expected = f.read()
+        except OSError:
+            expected = None
+        if expected != data:
+            failures.append(f"{name} differs from expected/{name}:\n"
+                            f"--- expected\n{(expected or b'').decode(errors='replace')}"
+                            f"--- actual\n{data.decode(errors='replace')}")
+    for failure in failures:
+        print(failure)
+    print(f"contacts_e2e: {len(inputs)} files, {len(DAYS)} days: "
+          f"{'ok' if not failures else str(len(failures)) + ' failures'}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
