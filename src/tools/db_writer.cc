@@ -389,7 +389,7 @@ std::size_t DbWriter::year_line_count() const {
 }
 
 std::string DbWriter::Database() const {
-  std::string out = "*  Imported by orvo-import from BSD calendar files.\n";
+  std::string out = "*  Imported by orvo-import.\n";
   for (const Line& line : lines_) {
     if (line.year == 0) {
       out += line.text;

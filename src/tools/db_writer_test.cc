@@ -142,7 +142,7 @@ TEST(DbWriterAdd, EachEntryOnEveryDayItStandsFor) {
   EXPECT_EQ(writer.line_count(), 2u + 1u + 7u + 7u);
   const std::string database = writer.Database();
   EXPECT_EQ(database.substr(0, database.find("S0131")),
-            "*  Imported by orvo-import from BSD calendar files.\n"
+            "*  Imported by orvo-import.\n"
             "S07201969 Apollo 11 lands on the Moon\n"
             "S07201969Cand walks on it\n"
             "B0229     Someone born\n");
@@ -222,7 +222,7 @@ TEST(DbWriterAdd, WhatMovesGoesToTheYearsOfTheSpan) {
   // Every year's lines stay the library's; only the plain line of 29
   // February is in the database of every year.
   EXPECT_EQ(writer.Database(),
-            "*  Imported by orvo-import from BSD calendar files.\n"
+            "*  Imported by orvo-import.\n"
             "B02291960 Leap day born\n");
   EXPECT_EQ(writer.Years(), (std::vector<std::int32_t>{2023, 2027, 2028}));
   EXPECT_EQ(writer.line_count(), 2u + 2u + 2u + 1u + 1u + 1u);
