@@ -12,12 +12,14 @@ SettingsRecord Settings;
 std::int32_t EventList = -1;
 std::int32_t EventCount = 0;
 bool RunIncomplete = false;
+const char* ProgramName = "orvo";
 
 namespace {
 
 [[gnu::format(printf, 1, 0)]] void SayError(const char* format, va_list args) {
   std::fflush(stdout);  // what the run printed so far comes first
-  std::fputs("orvo: ", stderr);
+  std::fputs(ProgramName, stderr);
+  std::fputs(": ", stderr);
   std::vfprintf(stderr, format, args);
   std::fputc('\n', stderr);
 }

@@ -56,6 +56,10 @@ extern std::int32_t EventCount;
 // prints all it has, then ends with status 1 instead of 0.
 extern bool RunIncomplete;
 
+// The name that opens the messages of ReportError and FatalError: "orvo",
+// or the companion program's own, set first thing in its main.
+extern const char* ProgramName;
+
 // Writes "orvo: ", the formatted message and a line end to standard error,
 // sets RunIncomplete, and returns: the run goes on.
 [[gnu::format(printf, 1, 2)]] void ReportError(const char* format, ...);
