@@ -9,7 +9,8 @@ A case is a folder holding:
   setup     optional: a shell script run in the temporary folder first, with
             LIB and TMP set (for files that cannot be stored: FIFOs, huge files)
   env       optional: NAME=VALUE lines added to the environment; a bare NAME
-            removes the variable (TZ is UTC unless the case says otherwise)
+            removes the variable (TZ is UTC unless the case says otherwise);
+            @LIB@ and @TMP@ stand for the folders as in args
   faketime  optional: a UTC time "YYYY-MM-DD HH:MM:SS" the clock is set to
   stdout, stderr, status
             what the run must print and its exit status
@@ -54,9 +55,11 @@ def read(path, default=None):
         return default
 
 
-def apply_env(env, data):
+def apply_env(env, data, substitutions=None):
     """Adds the NAME=VALUE lines of a case's env file; a bare NAME removes it."""
-    for line in data.decode().splitlines():
+    for key, value in (substitutions or {}).items():
+        data = data.replace(key, value)
+    for line in os.fsdecode(data).splitlines():
         if not line:
             continue
         if "=" in line:
@@ -93,12 +96,12 @@ def run_case(orvo, case_dir, update, wrapper):
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
                 env[key] = os.environ[key]
-        apply_env(env, read(os.path.join(case_dir, "env"), b""))
+        substitutions = {b"@LIB@": os.fsencode(lib), b"@TMP@": os.fsencode(tmp)}
+        apply_env(env, read(os.path.join(case_dir, "env"), b""), substitutions)
         setup = os.path.join(case_dir, "setup")
         if os.path.exists(setup):
             subprocess.run(["sh", setup], cwd=tmp, check=True,
                            env=dict(env, LIB=lib, TMP=tmp))
-        substitutions = {b"@LIB@": os.fsencode(lib), b"@TMP@": os.fsencode(tmp)}
         args = parse_args_file(read(os.path.join(case_dir, "args"), b""),
                                substitutions)
         command = list(wrapper) + [os.fsencode(orvo)] + args

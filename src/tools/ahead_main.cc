@@ -235,7 +235,9 @@ LastRun ReadLastRun() {
   last.path = folder + orvo::kStateFileName;
   std::FILE* file = std::fopen(last.path.c_str(), "rb");
   if (file == nullptr) {
-    if (errno != ENOENT) {
+    // No file, or a file where a folder on the way should be: no stamp yet,
+    // and writing one says what is wrong.
+    if (errno != ENOENT && errno != ENOTDIR) {
       orvo::ReportError("cannot read %s: %s",
                         orvo::ShownName(stderr, last.path).c_str(),
                         std::strerror(errno));
