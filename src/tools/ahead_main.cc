@@ -107,8 +107,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
     } else if (arg == "--since-last") {
       options.since_last = true;
     } else if (arg.rfind("--leap-day=", 0) == 0) {
-      const std::optional<orvo::LeapDay> rule =
-          orvo::ParseLeapDay(std::string_view(arg).substr(11));
+      const std::string_view value{arg.c_str() + 11, arg.size() - 11};
+      const std::optional<orvo::LeapDay> rule = orvo::ParseLeapDay(value);
       if (!rule) {
         return Usage("--leap-day takes feb28, mar1 or skip: " + Shown(arg));
       }
