@@ -398,16 +398,20 @@ int main(int argc, char** argv) {
   bool any_entry = false;
   for (std::int32_t offset = -span.back; offset <= span.ahead;
        ++offset, day = orvo::NextDay(day)) {
-    if (offset == 0 && !span.with_today) {
-      continue;
-    }
-    if (!any_day) {
-      shown_first = day;
-      any_day = true;
-    }
-    shown_last = day;
-    const std::vector<orvo::DayEntry> entries =
+    std::vector<orvo::DayEntry> entries =
         orvo::EntriesOn(libraries, day, options.leap_day);
+    if (offset == 0 && !span.with_today) {
+      // What orvo shows today is left to it; a 29 February birthday that
+      // moved to today it does not show.
+      std::erase_if(entries,
+                    [](const orvo::DayEntry& entry) { return !entry.moved; });
+    } else {
+      if (!any_day) {
+        shown_first = day;
+        any_day = true;
+      }
+      shown_last = day;
+    }
     if (!entries.empty()) {
       orvo::PrintDay(day, offset, entries);
       any_entry = true;

@@ -34,7 +34,7 @@ std::vector<DayEntry> TakeEvents() {
     do {
       EventRecord record;
       ListGet(EventList, &record);
-      entries.push_back(DayEntry{record.year, record.kind, record.text});
+      entries.push_back(DayEntry{record.year, record.kind, record.text, false});
     } while (ListNext(EventList) != 0);
   }
   ClearEvents();
@@ -126,6 +126,7 @@ std::vector<DayEntry> EntriesOn(const std::vector<AheadLibrary>& libraries,
   std::vector<DayEntry> entries = TakeEvents();
   if (ShowsLeapDayBirthdays(d, leap_day)) {
     for (DayEntry& entry : LeapDayBirthdays(libraries, d)) {
+      entry.moved = true;
       entries.push_back(std::move(entry));
     }
   }

@@ -32,6 +32,9 @@ struct DayEntry {
   std::int32_t year;
   std::int32_t kind;  // kEventGroup, kReminderGroup, kBirthdayGroup
   std::string text;   // with its line feeds
+  // A 29 February birthday shown on another day of a common year: orvo
+  // does not show it there.
+  bool moved = false;
   bool operator==(const DayEntry&) const = default;
 };
 

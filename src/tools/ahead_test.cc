@@ -400,8 +400,9 @@ TEST_F(AheadReportTest, LeapDayBirthdaysInCommonYears) {
         "S02291960 An event of 29 February stays there\n"
         "B03011990 March the first\n"
         "B02281991 February the 28th\n");
-  const DayEntry leapling{2000, kBirthdayGroup, "Leapling\n"};
-  const DayEntry no_year{0, kBirthdayGroup, "Leapling without a year\n"};
+  // Moved: shown where orvo does not show them.
+  const DayEntry leapling{2000, kBirthdayGroup, "Leapling\n", true};
+  const DayEntry no_year{0, kBirthdayGroup, "Leapling without a year\n", true};
   const DayEntry march{1990, kBirthdayGroup, "March the first\n"};
   const DayEntry feb28{1991, kBirthdayGroup, "February the 28th\n"};
   EXPECT_EQ(On({2027, 3, 1}),
@@ -418,8 +419,8 @@ TEST_F(AheadReportTest, LeapDayBirthdaysInCommonYears) {
 TEST_F(AheadReportTest, AYearFolderThatCarriesTheMarchCopyGetsNoSecond) {
   Write("FAMILY.ALL", "B02292000 Leapling\nB02291996 Another\n");
   Write("2027/FAMILY.ALL", "B03012000 Leapling\n");
-  const DayEntry leapling{2000, kBirthdayGroup, "Leapling\n"};
-  const DayEntry another{1996, kBirthdayGroup, "Another\n"};
+  const DayEntry leapling{2000, kBirthdayGroup, "Leapling\n"};  // the copy
+  const DayEntry another{1996, kBirthdayGroup, "Another\n", true};
   // The copy shows on 1 March from the year folder, the other is added.
   EXPECT_EQ(On({2027, 3, 1}), (std::vector<DayEntry>{another, leapling}));
   // Nor on 28 February, where the copy would make it twice in a span.
@@ -433,9 +434,9 @@ TEST_F(AheadReportTest, ALeapDayContinuationJoinsItsOwnEntryOnly) {
         "B02292000 Leapling,\n"
         "B02292000Cborn on a leap day\n");
   EXPECT_EQ(On({2027, 3, 1}),
-            (std::vector<DayEntry>{
-                {1990, kBirthdayGroup, "March the first\n"},
-                {2000, kBirthdayGroup, "Leapling,\nborn on a leap day\n"}}));
+            (std::vector<DayEntry>{{1990, kBirthdayGroup, "March the first\n"},
+                                   {2000, kBirthdayGroup,
+                                    "Leapling,\nborn on a leap day\n", true}}));
 }
 
 TEST_F(AheadReportTest, PrintedUnderTheDayWrappedTo77Columns) {
