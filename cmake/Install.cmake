@@ -1,5 +1,6 @@
-# Where `cmake --install` puts orvo: the program, its two manual pages, the
-# sample library and the documentation. The program has no data path built
+# Where `cmake --install` puts orvo: the program and its companions, their
+# manual pages and shell completions, the sample library and the
+# documentation. The program has no data path built
 # in (the library is named on its command line), so the tree can go under any
 # prefix. Tests are never installed. A Windows build installs the tree of
 # its zip instead (InstallWindows.cmake).
@@ -10,11 +11,14 @@ endif()
 include(GNUInstallDirs)
 
 install(TARGETS orvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The companion tools: a database checker and an importer of BSD calendar
-# files, built from the same reader and field rules.
-if(TARGET orvo-check AND TARGET orvo-import)
-  install(TARGETS orvo-check orvo-import
+# The companion tools: a database checker, an importer of BSD calendar
+# files and the days around today, built from the same reader and field
+# rules.
+set(orvo_programs orvo)
+if(TARGET orvo-check AND TARGET orvo-import AND TARGET orvo-ahead)
+  install(TARGETS orvo-check orvo-import orvo-ahead
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND orvo_programs orvo-check orvo-import orvo-ahead)
 endif()
 
 # The iCalendar module, which alone links libical (and through it ICU and
@@ -25,6 +29,25 @@ if(TARGET orvo-ical)
   install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvo-ical COMPONENT ical)
 endif()
+
+# Shell completions, where each shell looks for those of installed
+# programs: bash-completion and fish load a program's file by its name when
+# it is first completed (one script serves all four, installed under each
+# name); zsh's compinit reads _orvo from a folder of $fpath. Debian's zsh
+# has vendor-completions under /usr on $fpath; under another prefix
+# share/zsh/site-functions is the usual folder.
+set(ORVO_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+    CACHE STRING "Where _orvo, the zsh completion, is installed")
+foreach(program IN LISTS orvo_programs)
+  install(FILES ${PROJECT_SOURCE_DIR}/completions/orvo.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME ${program})
+  install(FILES ${PROJECT_SOURCE_DIR}/completions/orvo.fish
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
+          RENAME ${program}.fish)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/completions/_orvo
+        DESTINATION ${ORVO_ZSH_COMPLETION_DIR})
 
 # Manual pages and the changelog go out gzip-compressed, as Debian installs
 # them: -9 for the smallest file, -n to keep the name and time stamp out of
@@ -55,9 +78,10 @@ endfunction()
 
 orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/orvo.1 ${CMAKE_INSTALL_MANDIR}/man1)
 orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/orvo-db.5 ${CMAKE_INSTALL_MANDIR}/man5)
-if(TARGET orvo-check AND TARGET orvo-import)
+if(TARGET orvo-check AND TARGET orvo-import AND TARGET orvo-ahead)
   orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/orvo-check.1 ${CMAKE_INSTALL_MANDIR}/man1)
   orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/orvo-import.1 ${CMAKE_INSTALL_MANDIR}/man1)
+  orvo_install_doc(${PROJECT_SOURCE_DIR}/doc/orvo-ahead.1 ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 # orvo is packaged by its own developers, so its one changelog is also the
 # package's; Debian looks for it under the name changelog.gz.

@@ -1,9 +1,9 @@
-# What the Windows zip holds, one folder to unpack anywhere: the three
+# What the Windows zip holds, one folder to unpack anywhere: the four
 # programs side by side, the sample library in library\, the README and the
 # copyright notice, and the manual pages in doc\ as plain text, since Windows
 # has no man. Every text file has CR LF line ends; the databases of the
 # sample library keep their bytes, as orvo reads either line end.
-install(TARGETS orvo orvo-check orvo-import RUNTIME DESTINATION .)
+install(TARGETS orvo orvo-check orvo-import orvo-ahead RUNTIME DESTINATION .)
 
 find_program(ORVO_MANDOC mandoc)
 find_program(ORVO_GROFF groff)
@@ -36,7 +36,7 @@ endfunction()
 
 orvo_windows_text(${PROJECT_SOURCE_DIR}/README.md README.txt .)
 orvo_windows_text(${PROJECT_SOURCE_DIR}/doc/copyright COPYRIGHT.txt .)
-foreach(page orvo.1 orvo-check.1 orvo-import.1 orvo-db.5)
+foreach(page orvo.1 orvo-check.1 orvo-import.1 orvo-ahead.1 orvo-db.5)
   orvo_windows_text(${PROJECT_SOURCE_DIR}/doc/${page} ${page}.txt doc)
 endforeach()
 add_custom_target(orvo_windows_texts ALL DEPENDS ${orvo_windows_texts})
