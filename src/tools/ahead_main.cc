@@ -264,8 +264,9 @@ bool MakeFolders(const std::string& path, std::string& reason) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path folder = fs::path(path).parent_path();
-  fs::path made;
-  for (const fs::path& part : folder) {
+  // From the root on: a drive ("C:") alone is no folder to make.
+  fs::path made = folder.root_path();
+  for (const fs::path& part : folder.relative_path()) {
     made /= part;
     if (fs::is_directory(made, error)) {
       continue;

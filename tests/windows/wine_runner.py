@@ -9,7 +9,8 @@ Three sets of cases run:
       Q:\\DEVICE1\\CON.ALL, Q:\\DEVICE2\\NUL.OWN, Q:\\DOS\\CRLF.ALL and
       Q:\\BSD\\FAMILY.TXT, which no checkout could keep as they are.
       A case holds
-        program   optional: orvo-check or orvo-import; orvo when absent
+        program   optional: orvo-check, orvo-import or orvo-ahead; orvo when
+                  absent
         args      the arguments, one per line (an empty line is an empty one)
         cwd       optional: the working directory, a folder of the drive
                   ("DAYS"), or "-" for a folder outside every mapped drive;
@@ -335,6 +336,8 @@ def main():
                                         "run it")
     parser.add_argument("--import", dest="importer",
                         help="orvo-import.exe, for the cases that run it")
+    parser.add_argument("--ahead",
+                        help="orvo-ahead.exe, for the cases that run it")
     parser.add_argument("--zip", help="the Windows zip: checks what it holds "
                                       "(windows_zip.py) and runs the cases "
                                       "of zip_cases with its programs")
@@ -348,7 +351,8 @@ def main():
     orvo = os.path.abspath(options.orvo)
     programs = {"orvo": orvo}
     for program, path in (("orvo-check", options.check),
-                          ("orvo-import", options.importer)):
+                          ("orvo-import", options.importer),
+                          ("orvo-ahead", options.ahead)):
         if path:
             programs[program] = os.path.abspath(path)
 
@@ -429,7 +433,8 @@ def main():
                 # programs are the ones it holds.
                 wine.map_drive(DRIVE_LETTER, unpacked)
                 zipped = {name: os.path.join(unpacked, name + ".exe")
-                          for name in ("orvo", "orvo-check", "orvo-import")}
+                          for name in ("orvo", "orvo-check", "orvo-import",
+                                       "orvo-ahead")}
                 for case_dir in zip_cases:
                     results.append(run_windows_case(
                         wine, zipped, case_dir, unpacked, outside,
