@@ -107,9 +107,8 @@ std::string YearFolder(const AheadLibrary& library, std::int32_t year) {
   if (library.folder.empty() || year < 1) {
     return std::string();
   }
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04d", year);
-  return library.folder + digits + kHostPathStyle.separator;
+  // Named as orvo-import --years names them: the year's digits.
+  return library.folder + std::to_string(year) + kHostPathStyle.separator;
 }
 
 std::vector<DayEntry> EntriesOn(const std::vector<AheadLibrary>& libraries,

@@ -18,7 +18,10 @@ today and tomorrow, and on a Friday the days through Monday. Two checks:
    skipped for a reason orvo cannot express, or a 29 February line other
    than a birthday that calendar shows on 1 March of a common year, is
    counted by its reason, not failed. When orvo-import writes year folders
-   (--years), it is given 2027 and those counts fall.
+   (--years), it is given 2027 and 2028 and those counts fall to the
+   differences orvo-import makes on purpose, counted apart as the oracle of
+   orvo-import counts them: a file that names its year, which calendar shows
+   in every year, and "MM/LastSun", which calendar shows on the 1st.
 
 Exit status 0 when everything agrees, 1 otherwise, 77 (skipped) when
 calendar or its collection is not installed.
@@ -38,7 +41,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calendar_oracle import (CANNOT_EXPRESS, COLLECTION, MONTHS, keys_of,  # noqa: E402
+from calendar_oracle import (CANNOT_EXPRESS, COLLECTION,  # noqa: E402
+                             LAST_AFTER_SLASH, MONTHS, YEAR_FILE, keys_of,
                              normal, skipped_lines)
 
 YEAR = 2027
@@ -209,6 +213,23 @@ def check_entries(options, tmp, failures):
                 if line[1:5] == "0229":
                     leap_day[line[0]].add(normal(line[10:]))
 
+    # The texts of lines that calendar reads as the month alone, and of the
+    # files that name another year, wherever they are included.
+    last_after_slash = set()
+    year_file_texts = set()
+    for name in os.listdir(COLLECTION):
+        path = os.path.join(COLLECTION, name)
+        if not os.path.isfile(path):
+            continue
+        named = re.search(r"\.(\d{4})$", os.path.realpath(path))
+        with open(path, "rb") as f:
+            for line in f.read().decode("utf-8", "replace").split("\n"):
+                if re.match(r"^\d+/Last[A-Za-z]+\t", line):
+                    last_after_slash.add(normal(line.split("\t", 1)[1]))
+                if (named and int(named.group(1)) not in (YEAR, YEAR + 1) and
+                        "\t" in line and not line.startswith("\t")):
+                    year_file_texts.add(normal(line.split("\t", 1)[1]))
+
     def one(today):
         return today, calendar_shows(folder, today), \
             ahead_shows(options.ahead, lib, today)
@@ -229,13 +250,20 @@ def check_entries(options, tmp, failures):
                             agree += 1
                             break
                     else:
+                        if normal(text) in last_after_slash:
+                            counted[LAST_AFTER_SLASH] += 1
+                            continue
                         examples["extra"].append(f"{today} {date}: {year} {text}")
                 for key, count in wanted.items():
                     if count <= 0:
                         continue
                     reason = next((r for s, r in skips
                                    if s and key.startswith(s)), None)
-                    if reason in CANNOT_EXPRESS:
+                    if key in last_after_slash:
+                        label = LAST_AFTER_SLASH
+                    elif key in year_file_texts:
+                        label = YEAR_FILE
+                    elif reason in CANNOT_EXPRESS:
                         label = reason
                     elif (date.month, date.day) == (3, 1) and any(
                             key.startswith(s) for s in leap_day["S"] if s):
