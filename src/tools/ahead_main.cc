@@ -285,7 +285,8 @@ void WriteLastRun(const std::string& path, const CivilDay& today) {
   std::string reason;
   std::string temporary;
   if (!MakeFolders(path, reason) ||
-      !orvo::WriteTemporary(path, orvo::FormatStamp(today), temporary,
+      // For its owner alone, as the folder is.
+      !orvo::WriteTemporary(path, orvo::FormatStamp(today), 0600, temporary,
                             reason) ||
       !orvo::CommitTemporary(temporary, path, reason)) {
     orvo::DiscardTemporary(temporary);

@@ -3,8 +3,8 @@
 
 - --since-last keeps the date of the run in $XDG_STATE_HOME/orvo/ (an
   absolute XDG_STATE_HOME; else ~/.local/state/orvo/): "YYYY-MM-DD\\n",
-  written whole through a temporary that does not stay, in folders made
-  for their owner alone; a run a day later shows no days missed, one
+  written whole through a temporary that does not stay, for its owner
+  alone as the folders made for it are; a run a day later shows no days missed, one
   three days later the two between.
 - The stamp stays as it was when the report was not whole: standard output
   on a full device or closed, a library that could not be read. A state
@@ -77,6 +77,7 @@ def main():
         expect("first run: stamp", stamp(), b"2027-01-01\n")
         for path in (os.path.join(home, ".local", "state"), folder):
             expect(f"{path}: mode", stat.S_IMODE(os.stat(path).st_mode), 0o700)
+        expect("stamp: mode", stat.S_IMODE(os.stat(stamp_path).st_mode), 0o600)
         expect("temporaries left", sorted(os.listdir(folder)),
                ["ahead-last-run"])
         # A day later nothing was missed; three days later two days were.
