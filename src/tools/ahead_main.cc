@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "dates/local_today.h"
 #include "events/database.h"
 #include "events/dir_scan.h"
 #include "events/discovery.h"
@@ -148,15 +148,11 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
 
 // Today in local time, as orvo takes it from the clock.
 std::optional<CivilDay> Today() {
-  const std::time_t now = std::time(nullptr);
-  if (now == -1) {
+  CivilDay today{};
+  if (!orvo::LocalToday(today.year, today.month, today.day)) {
     return std::nullopt;
   }
-  const std::tm* local = std::localtime(&now);
-  if (local == nullptr) {
-    return std::nullopt;
-  }
-  return CivilDay{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+  return today;
 }
 
 bool EndsInSeparator(const std::string& name) {

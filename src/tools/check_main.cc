@@ -3,12 +3,13 @@
 // author probably meant. Exit status 0 when nothing was found, 1 when
 // something was, 2 when a path could not be read or the arguments are wrong.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "dates/local_today.h"
 #include "tools/check.h"
 
 namespace {
@@ -57,8 +58,8 @@ int main(int argc, char** argv) {
     const char* arg = argv[i];
     if (!options_done && std::strcmp(arg, "--") == 0) {
       options_done = true;
-    } else if (!options_done &&
-               (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+    } else if (!options_done && (std::strcmp(arg, "--help") == 0 ||
+                                 std::strcmp(arg, "-h") == 0)) {
       std::fputs(kUsage, stdout);
       return Finish(0);
     } else if (!options_done && arg[0] == '-' && arg[1] != '\0') {
@@ -78,12 +79,13 @@ int main(int argc, char** argv) {
   orvo::CheckReport report{stdout};
   // Today in local time, as orvo takes it, for the reminders whose day has
   // passed; a clock that cannot be read leaves them unjudged.
-  if (const std::time_t now = std::time(nullptr); now != -1) {
-    if (const std::tm* local = std::localtime(&now); local != nullptr) {
-      report.today_year = local->tm_year + 1900;
-      report.today_month = local->tm_mon + 1;
-      report.today_day = local->tm_mday;
-    }
+  std::int32_t year = 0;
+  std::int32_t month = 0;
+  std::int32_t day = 0;
+  if (orvo::LocalToday(year, month, day)) {
+    report.today_year = year;
+    report.today_month = month;
+    report.today_day = day;
   }
   for (const std::string& path : paths) {
     orvo::CheckPath(path, report);

@@ -1,4 +1,4 @@
-#include "driver/today.h"
+#include "dates/local_today.h"
 
 #include <gtest/gtest.h>
 
