@@ -756,13 +756,19 @@ std::string ShownLabel(std::string_view label) {
 
 bool LooksLikeVcard(std::string_view data) {
   data = SkipByteOrderMark(data);
-  for (const PhysicalLine& line : SplitLines(data)) {
-    std::string_view text = Trim(line.text);
-    if (text.empty()) {
-      continue;
+  // Only up to the first line that is not blank: a calendar file of any
+  // size is not split into lines to be told from a card.
+  while (!data.empty()) {
+    std::size_t end = data.find_first_of("\r\n");
+    std::string_view text = Trim(data.substr(0, end));
+    if (!text.empty()) {
+      Property property;
+      return ParseProperty(text, 1, property) && IsBeginCard(property);
     }
-    Property property;
-    return ParseProperty(text, line.number, property) && IsBeginCard(property);
+    if (end == std::string_view::npos) {
+      break;
+    }
+    data.remove_prefix(end + 1);
   }
   return false;
 }
