@@ -1,13 +1,14 @@
-// Feeds arbitrary bytes as a vCard file to ReadVcards. Whatever the input,
-// every entry it hands on names a day its month has, a year the year field
-// holds, a text on one line, and a line of the file; every skip a reason
-// and a line of the file.
+// Feeds arbitrary bytes as a vCard file to FormatOf and ReadVcards.
+// Whatever the input, every entry it hands on names a day its month has, a
+// year the year field holds, a text on one line, and a line of the file;
+// every skip a reason and a line of the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "tools/contacts_input.h"
 #include "tools/vcard_reader.h"
 
 namespace orvo::fuzzing {
@@ -43,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace orvo::fuzzing;
   std::string_view input(reinterpret_cast<const char*>(data), size);
+  // Telling the format looks at the first line only, whatever follows.
+  const orvo::InputFormat format = orvo::FormatOf(input);
+  Check(format != orvo::InputFormat::kVcard || orvo::LooksLikeVcard(input),
+        "a vCard told by FormatOf alone");
   orvo::VcardResult result = orvo::ReadVcards(input, "fuzz.vcf");
   const std::int32_t lines = Lines(input);
   for (const orvo::ImportEntry& entry : result.entries) {
