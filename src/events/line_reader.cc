@@ -197,6 +197,11 @@ template <class Bytes>
   }
 }
 
+// -119, read as a variable: seen as a constant, the compiler turns the
+// subtraction and comparison of MayReadAsDigit into a test of the range
+// '0' to '9' that takes three instructions.
+volatile const char kDigitsHigh = static_cast<char>(-119);
+
 template <class Bytes>
 [[gnu::always_inline]] inline void FillSplats(const LineSieve& sieve,
                                               Splats<Bytes>& s) {
@@ -211,7 +216,7 @@ template <class Bytes>
   Splat('+', s.plus);
   Splat('9', s.nine);
   Splat(static_cast<char>('0' + 128), s.digits_low);
-  Splat(static_cast<char>(-119), s.digits_high);
+  Splat(kDigitsHigh, s.digits_high);
 }
 
 // Lanes whose two characters read as the digit d of `digit`, exactly as the
