@@ -571,6 +571,25 @@ TEST_F(DbWriterLibrary, AFailedRenamePutsBackWhatWasPutInPlace) {
   }
 }
 
+// The year folders' files are put in place with the month files, and put
+// back with them; a year folder the run made goes again.
+TEST_F(DbWriterLibrary, AFailedRenameInAYearFolderPutsBackEverything) {
+  const auto before = FirstImport();
+  DbWriter years("HISTORY");
+  years.SetYears(2027, 2028);
+  // The 12 files of the library, then 2027's, then 2028's: the 30th rename
+  // is June 2028.
+  StepFault fault{FileStep::kRename, 30, EPERM};
+  SetFileStepHook(StepFault::Hook, &fault);
+  std::vector<DbProblem> problems;
+  EXPECT_EQ(years.WriteLibrary(lib_, false, problems),
+            DbWriteResult::kNothingWritten);
+  SetFileStepHook(nullptr, nullptr);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].path, lib_ + "/2028/HISTORY.JUN");
+  EXPECT_EQ(Snapshot(lib_), before);  // no year folder, no temporary
+}
+
 // On a disk without second links (FAT) the old files are kept as copies,
 // and put back all the same.
 TEST_F(DbWriterLibrary, WithoutLinksTheOldFilesAreCopiedToBePutBack) {
