@@ -22,7 +22,9 @@ and the files it leaves.
     refused (and told a free -n), a file from before sources is its own;
   - a replaced file keeps its mode; -n names that orvo would not read are
     refused; temporaries of runs that are gone are removed, those of a
-    running one kept; a FIFO at an output name is refused without a wait.
+    running one kept; a FIFO at an output name is refused without a wait;
+  - SIGTERM, SIGINT and SIGHUP while the files are written leave no
+    temporary, and the old import or the new one, never a mix.
 
 Usage: import_safety.py --import BIN
 """
@@ -30,6 +32,8 @@ Usage: import_safety.py --import BIN
 import argparse
 import os
 import resource
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -425,6 +429,53 @@ def case_stale_temporaries(tmp):
     left = {n: os.path.exists(os.path.join(lib, n)) for n in names}
     check("stale temporaries", r.returncode == 0 and left == names,
           f"{r.stderr.decode()} {left}")
+
+
+def case_interrupted_run(tmp):
+    # SIGTERM, SIGINT and SIGHUP while the files are written: the run stops
+    # with no temporary left, and the library is the old import or the new
+    # one, never a mix. The run is stopped (SIGSTOP) as soon as a temporary
+    # shows, so that the signal comes while it writes.
+    for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        lib = os.path.join(tmp, "lib")
+        shutil.rmtree(lib, ignore_errors=True)
+        first_import(tmp)
+        before = snapshot(lib)
+        big = "".join(f"{m:02d}/{1 + i % 28:02d}\tA long enough line of text, "
+                      f"number {i}\n" for m in range(1, 13)
+                      for i in range(20000))
+        write(os.path.join(tmp, "calendar.history"), big)  # a new import
+        environment = {"PATH": "/usr/bin:/bin", "HOME": tmp, "LC_ALL": "C"}
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                environment[key] = os.environ[key]
+        process = subprocess.Popen(
+            [IMPORTER, "-o", "lib", "calendar.history"], cwd=tmp,
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            env=environment)
+        caught = False
+        while process.poll() is None:
+            if any(n.startswith(".orvo-import-") for n in os.listdir(lib)):
+                process.send_signal(signal.SIGSTOP)
+                caught = True
+                break
+        if caught:
+            process.send_signal(signal_number)
+            process.send_signal(signal.SIGCONT)
+        process.communicate(timeout=60)
+        after = snapshot(lib)
+        name = f"interrupted by {signal.Signals(signal_number).name}"
+        check(name, not [n for n in after if n.startswith(".orvo-import-")],
+              f"temporaries left: {sorted(after)}")
+        new = {n: v for n, v in after.items() if b"number 0\n" in v}
+        check(name, after == before or len(new) == 12,
+              f"two imports mixed: {sorted(new)}")
+        check(name, not caught or process.returncode in (-signal_number, 0),
+              f"status {process.returncode}")
+        # Stopped before its first temporary was whole, or during: the
+        # signal ended it before the files were put in place.
+        check(name, not caught or process.returncode != -signal_number or
+              after == before, "files replaced although interrupted")
 
 
 def case_fifo_at_an_output_name(tmp):
