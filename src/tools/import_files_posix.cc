@@ -298,6 +298,9 @@ std::string TemporaryPrefix(const std::string& path) {
 // old file.
 int NewTemporary(const std::string& path, std::string& name, bool old = false) {
   std::string pattern = TemporaryPrefix(path) + "XXXXXX" + (old ? ".old" : "");
+  // Made and remembered as one step: an interrupt in between would leave
+  // a file no handler knows of.
+  const InterruptsHeld held;
   const int descriptor = ::mkstemps(pattern.data(), old ? 4 : 0);
   if (descriptor >= 0) {
     name = pattern;
