@@ -10,12 +10,14 @@
   on a full device or closed, a library that could not be read. A state
   folder that cannot be made, or no HOME at all, is said so, with status 1,
   after the report.
+- A library whose listing fails part-way (with --readdir-fault) is said
+  so with orvo-ahead's name, status 1, and the stamp stays.
 - On a terminal the control characters of a database's text are shown as
   escapes, through a pipe they go out as they are.
 
 Exit status 0 when all holds, 1 otherwise.
 
-Usage: ahead_e2e.py --ahead BIN
+Usage: ahead_e2e.py --ahead BIN [--readdir-fault LIBRARY]
 """
 
 import argparse
@@ -36,7 +38,10 @@ LIBRARY = (b"B01011987 Ada, my sister\n"
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--ahead", required=True)
-    ahead = os.path.abspath(parser.parse_args().ahead)
+    parser.add_argument("--readdir-fault",
+                        help="the readdir_fault library, for a listing error")
+    options = parser.parse_args()
+    ahead = os.path.abspath(options.ahead)
     failures = []
 
     def expect(what, got, wanted):
@@ -109,6 +114,25 @@ def main():
                            env=dict(ENV, HOME=home))
         expect("missing library: status", r.returncode, 1)
         expect("missing library: stamp", stamp(), b"2027-01-05\n")
+
+        # A listing that fails: at once, when the library is first looked
+        # at; or after that look's one entry, for each day it fails on.
+        for after, said in (("0", f"orvo-ahead: cannot read {lib}: "
+                                   "Input/output error"),
+                            ("1", f"orvo-ahead: error listing {lib}/: "
+                                   "Input/output error")):
+            if not options.readdir_fault:
+                break
+            r = run("20270110", "--since-last", "-A", "1", env={
+                "LD_PRELOAD": os.path.abspath(options.readdir_fault),
+                "ORVO_READDIR_FAIL_AFTER": after,
+                "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
+                ":verify_asan_link_order=0"})
+            expect(f"listing error after {after}: status", r.returncode, 1)
+            expect(f"listing error after {after}: stderr",
+                   set(r.stderr.decode().splitlines()), {said})
+            expect(f"listing error after {after}: stamp", stamp(),
+                   b"2027-01-05\n")
 
         # XDG_STATE_HOME, when absolute, is where the stamp goes.
         xdg = os.path.join(tmp, "xdg")
