@@ -334,7 +334,18 @@ std::string CleanName(std::string_view text) {
 struct PendingDate {
   enum class Which { kBirthday, kAnniversary, kLabelled } which;
   Property property;
+  // Android's X-ANDROID-CUSTOM events carry the date and the label inside
+  // the value: those, where it is one.
+  bool android = false;
+  std::string date;
+  std::string label;
 };
+
+// Android's event row: vnd.android.cursor.item/contact_event, then the
+// date, the type (1 anniversary, 2 other, 3 birthday, 0 the label's own)
+// and the label, separated by semicolons.
+constexpr std::string_view kAndroidEvent =
+    "vnd.android.cursor.item/contact_event";
 
 class CardReader {
  public:
@@ -378,13 +389,18 @@ class CardReader {
         structured_name_ = StructuredName(property);
       }
     } else if (name == "BDAY") {
-      dates_.push_back({PendingDate::Which::kBirthday, property});
+      dates_.push_back(
+          {PendingDate::Which::kBirthday, property, false, {}, {}});
     } else if (name == "ANNIVERSARY" || name == "X-ANNIVERSARY" ||
                name == "X-EVOLUTION-ANNIVERSARY" ||
                name == "X-MS-ANNIVERSARY") {
-      dates_.push_back({PendingDate::Which::kAnniversary, property});
+      dates_.push_back(
+          {PendingDate::Which::kAnniversary, property, false, {}, {}});
     } else if (name == "X-ABDATE") {
-      dates_.push_back({PendingDate::Which::kLabelled, property});
+      dates_.push_back(
+          {PendingDate::Which::kLabelled, property, false, {}, {}});
+    } else if (name == "X-ANDROID-CUSTOM") {
+      AddAndroidEvent(property);
     } else if (name == "X-ABLABEL" && !property.group.empty()) {
       labels_.emplace_back(property.group, Text(property));
     }
@@ -487,6 +503,28 @@ class CardReader {
     return name;
   }
 
+  void AddAndroidEvent(const Property& property) {
+    std::string decoded = Decoded(property);
+    std::vector<std::string_view> parts = SplitUnescaped(decoded, ';');
+    if (parts.size() < 2 || !EqualsNoCase(Trim(parts[0]), kAndroidEvent)) {
+      return;
+    }
+    std::string_view type = parts.size() > 2 ? Trim(parts[2]) : "";
+    PendingDate date{PendingDate::Which::kLabelled,
+                     property,
+                     true,
+                     std::string(Trim(parts[1])),
+                     {}};
+    if (type == "3") {
+      date.which = PendingDate::Which::kBirthday;
+    } else if (type == "1") {
+      date.which = PendingDate::Which::kAnniversary;
+    } else if (type == "0" && parts.size() > 3) {
+      date.label = CleanName(Unescape(parts[3]));
+    }
+    dates_.push_back(std::move(date));
+  }
+
   std::string LabelOf(const std::string& group) const {
     for (const auto& [label_group, label] : labels_) {
       if (label_group == group) {
@@ -515,7 +553,8 @@ class CardReader {
     }
     vcard::CardDate parsed;
     std::string reason;
-    if (!vcard::ParseCardDate(Trim(Decoded(property)), parsed, reason)) {
+    const std::string value = date.android ? date.date : Decoded(property);
+    if (!vcard::ParseCardDate(Trim(value), parsed, reason)) {
       Skip(reason, card, property);
       return false;
     }
@@ -541,7 +580,9 @@ class CardReader {
       case PendingDate::Which::kLabelled: {
         entry.kind = 'S';
         std::string label =
-            CleanName(vcard::ShownLabel(LabelOf(property.group)));
+            date.android
+                ? date.label
+                : CleanName(vcard::ShownLabel(LabelOf(property.group)));
         if (label.empty() || EqualsNoCase(label, "Other")) {
           label = "Other date";
         }

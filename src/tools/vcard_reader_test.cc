@@ -186,6 +186,25 @@ TEST(VcardReaderTest, ExportersAndFaults) {
        "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen M=C3=BC=\r\n"
        "ller\r\nBDAY:19900720\r\nEND:VCARD\r\n",
        "B 07-20 1990 @7 J\xC3\xBCrgen M\xC3\xBCller\n"},
+      {"Android's own event rows: anniversary, other, a label, a birthday",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ann\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2010-06-05;1;;"
+       ";;;;;;;;;;;\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;--09-01;2;;;;"
+       ";;;;;;;;;\r\n"
+       "X-ANDROID-CUSTOM;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:vnd.android."
+       "cursor.item/contact_event;2015-04-03;0;Gr=C3=\r\n"
+       "=BCndung;;;;;;;;;;;;\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;19900720;3;;;;"
+       ";;;;;;;;;\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;Annie;1;;;;;;;;;;;;;"
+       "\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2010-13-05;1;;"
+       ";;;;;;;;;;;\r\nEND:VCARD\r\n",
+       "S 06-05 2010 @4 Anniversary of Ann\nS 09-01 0000 @5 Other date of Ann\n"
+       "S 04-03 2015 @6 Gr\xC3\xBCndung of Ann\nB 07-20 1990 @8 Ann\n"
+       "skip @10 invalid date [Ann] vnd.android.cursor.item/contact_event;"
+       "2010-13-05;1;;;;;;;;;;;;;\n"},
       {"Outlook 2.1: bare QUOTED-PRINTABLE, Windows-1252, N alone",
        "BEGIN:VCARD\r\nVERSION:2.1\r\n"
        "N;CHARSET=Windows-1252;QUOTED-PRINTABLE:Fran=E7ois;Ren=E9e\r\n"

@@ -53,12 +53,16 @@ DATE = [
 
 
 def card_date(prop):
-    """(year, month, day) of a date property, year 0 for none; None where
-    it names no day (as text, reduced, invalid)."""
-    params = {k.upper(): v for k, v in prop.params.items()}
-    if any(v.lower() == "text" for v in params.get("VALUE", [])):
-        return None
-    value = prop.value.strip().split("T")[0]
+    """(year, month, day) of a date property (or of the date Android's
+    event row gives as text), year 0 for none; None where it names no day
+    (as text, reduced, invalid)."""
+    if isinstance(prop, str):
+        params, value = {}, prop.strip().split("T")[0]
+    else:
+        params = {k.upper(): v for k, v in prop.params.items()}
+        if any(v.lower() == "text" for v in params.get("VALUE", [])):
+            return None
+        value = prop.value.strip().split("T")[0]
     for pattern, has_year in DATE:
         m = pattern.match(value)
         if not m:
@@ -133,6 +137,20 @@ def vcard_expected(path):
             if not label or label.lower() == "other":
                 label = "Other date"
             dates.append((p, "S", label + " of " + name))
+        for p in card.contents.get("x-android-custom", []):
+            parts = redecode(p.value, p).split(";")
+            if len(parts) < 2 or parts[0].strip().lower() != \
+                    "vnd.android.cursor.item/contact_event":
+                continue
+            kind = parts[2].strip() if len(parts) > 2 else ""
+            label = normal(parts[3]) if len(parts) > 3 else ""
+            if kind == "3":
+                dates.append((parts[1], "B", name))
+            elif kind == "1":
+                dates.append((parts[1], "S", "Anniversary of " + name))
+            else:
+                label = label if kind == "0" and label else "Other date"
+                dates.append((parts[1], "S", label + " of " + name))
         seen = set()
         for prop, group, entry_text in dates:
             date = card_date(prop)
@@ -281,6 +299,13 @@ def make_cards(rng, count):
                 lines.append(f"BDAY:{year or 1900:04d}{month:02d}{day:02d}"
                              if rng.random() < 0.6 else
                              f"BDAY:{year or 1900:04d}-{month:02d}-{day:02d}")
+            if rng.random() < 0.3:
+                y, m, d = random_date(rng, rng.random() < 0.8)
+                kind = rng.choice(["0", "1", "2", "3"])
+                label = rng.choice(["Name day", "Graduation"]) if kind == "0" else ""
+                when = f"{y:04d}-{m:02d}-{d:02d}" if y else f"--{m:02d}-{d:02d}"
+                lines.append("X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;"
+                             f"{when};{kind};{label};;;;;;;;;;;;")
         elif version in ("3.0g", "3.0a"):
             lines.append("VERSION:3.0")
             lines.append(f"N:{family};{given} {k};;;")
