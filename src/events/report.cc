@@ -513,10 +513,14 @@ void PrintWrapped(char* text, std::int32_t indent) {
     // A line wider than the width can only be one whose word was too long
     // for a line of its own; it is cut exactly where WrapText measured it.
     std::size_t columns = 0;
-    for (const char* p = line; p < end;) {
-      const TextChar c = CharAt(p, shown);
-      columns += c.columns;
-      p += c.bytes;
+    // Where no escapes are shown, no character takes more columns than it
+    // has bytes: a line of fewer bytes than the width needs no count.
+    if (shown || static_cast<std::size_t>(end - line) >= width) {
+      for (const char* p = line; p < end;) {
+        const TextChar c = CharAt(p, shown);
+        columns += c.columns;
+        p += c.bytes;
+      }
     }
     while (columns >= width) {
       const Measure cut = Cut(line, width, shown);
