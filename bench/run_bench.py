@@ -388,21 +388,50 @@ def summary(shapes, libraries):
     say(f"load average at the end: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
 
 
+def both(every_run, shapes, libraries):
+    """A cell passes when it passes in every run: the worst of its medians
+    over the runs, starred when over its target; then every row that failed
+    in some run."""
+    say(f"\nall {len(every_run)} runs: a cell passes when its median is "
+        "within the target in every run")
+    cells.clear()
+    for _, run_cells in every_run:
+        for key, ratio in run_cells.items():
+            cells[key] = max(cells.get(key, 0), ratio)
+    shown = [n for n in shapes if any((n, d) in cells for d in DATES)]
+    if shown:
+        say(f"scans, worst median over the runs x cat (* over {SCAN_TARGET}):")
+        cell_table(shown, SCAN_TARGET)
+    shown = [n for n in libraries if any((n, d) in cells for d in DATES)]
+    if shown:
+        say(f"real libraries x /bin/true (* over {LIBRARY_TARGET}):")
+        cell_table(shown, LIBRARY_TARGET)
+    failed = sorted({name for run_results, _ in every_run
+                     for verdict, name, _ in run_results if verdict == "FAIL"})
+    passed = sorted({name for run_results, _ in every_run
+                     for _, name, _ in run_results} - set(failed))
+    say(f"{len(passed)} rows pass in every run, {len(failed)} fail in one or "
+        "more: " + (", ".join(failed) if failed else "none"))
+
+
 def main(argv):
     global ORVO, IMPORT, MAKE_LIBRARY, WORK
     args = argv[1:]
     quick = "--quick" in args
     only = None
     rounds = 40
-    for option in ("--only", "--rounds"):
+    runs = 1
+    for option in ("--only", "--rounds", "--runs"):
         if option in args:
             at = args.index(option)
             value = args[at + 1]
             del args[at:at + 2]
             if option == "--only":
                 only = value
-            else:
+            elif option == "--rounds":
                 rounds = int(value)
+            else:
+                runs = int(value)
     ORVO, IMPORT, MAKE_LIBRARY, WORK = \
         [a for a in args if not a.startswith("--")][:4]
 
@@ -426,54 +455,71 @@ def main(argv):
         say(f"  {name:<20} {len(files_of(directory)):5d} files "
             f"{size / 1e6:8.1f} MB")
 
-    say("timing, by turns...")
-    if wanted("start-up"):
-        startup(200 if quick else 2000)
-    libraries = []
-    if wanted("library"):
-        libraries = library_rows(30 if quick else 300)
-    for name, directory in libs.items():
-        if not wanted("scan " + name):
-            continue
-        scan_rows(name, directory, DATES, rounds_for(quick, rounds))
-    if wanted("busy"):
-        turns = Turns([ORVO, "-F2007", f"-LIB={busy100k}/"],
-                      [ORVO, "-F2007", f"-LIB={busy10k}/"], 20)
-        t100 = statistics.median(turns.a)
-        record("PASS" if turns.median() <= 15 else "FAIL",
-               "growth 1e5 vs 1e4 matches",
-               f"{turns.median():5.2f} (<= 15)  {t100 * 1e3:.1f} ms vs "
-               f"{statistics.median(turns.b) * 1e3:.1f} ms")
-        record("PASS" if t100 <= 0.3 else "FAIL", "1e5 matches",
-               f"{t100 * 1e3:.1f} ms (<= 300 ms)")
-    if wanted("sample"):
-        for name, directory in (("examples/library",
-                                 os.path.join(REPO, "examples", "library")),
-                                ("8,500 entries", sample)):
-            turns = Turns([ORVO, "-F2007", f"-LIB={directory}/"],
-                          ["grep", "-c", "^[BS]0720"] + files_of(directory),
-                          30 if quick else 300)
-            record(turns.verdict(1.0), f"sample {name} x grep -c",
-                   turns.detail(1.0, floor="grep"))
-    if wanted("growth"):
-        growth("orvo, N continuation lines", "continuation",
-               lambda d: [ORVO, "-F2007", f"-LIB={d}/"])
-        growth("orvo, N continuations of 500", "wide",
-               lambda d: [ORVO, "-F2007", f"-LIB={d}/"])
-        growth("import, N TAB continuations", "tabs",
-               lambda d: [IMPORT, os.path.join(d, "input.txt")])
-        growth("import, a file included N x", "includes",
-               lambda d: [IMPORT, os.path.join(d, "main.cal")])
-        growth("import, N Easter= aliases", "easter",
-               lambda d: [IMPORT, os.path.join(d, "main.cal")])
-    if wanted("memory"):
-        for name in ("gen1-1e6", "gen1-1e7"):
-            if name in libs:
-                memory(name, libs[name])
-        memory("busy100k", busy100k)
+    def timing():
+        """One run of every wanted row; returns the real libraries' names."""
+        say("timing, by turns...")
+        if wanted("start-up"):
+            startup(200 if quick else 2000)
+        libraries = []
+        if wanted("library"):
+            libraries = library_rows(30 if quick else 300)
+        for name, directory in libs.items():
+            if not wanted("scan " + name):
+                continue
+            scan_rows(name, directory, DATES, rounds_for(quick, rounds))
+        if wanted("busy"):
+            turns = Turns([ORVO, "-F2007", f"-LIB={busy100k}/"],
+                          [ORVO, "-F2007", f"-LIB={busy10k}/"], 20)
+            t100 = statistics.median(turns.a)
+            record("PASS" if turns.median() <= 15 else "FAIL",
+                   "growth 1e5 vs 1e4 matches",
+                   f"{turns.median():5.2f} (<= 15)  {t100 * 1e3:.1f} ms vs "
+                   f"{statistics.median(turns.b) * 1e3:.1f} ms")
+            record("PASS" if t100 <= 0.3 else "FAIL", "1e5 matches",
+                   f"{t100 * 1e3:.1f} ms (<= 300 ms)")
+        if wanted("sample"):
+            for name, directory in (("examples/library",
+                                     os.path.join(REPO, "examples", "library")),
+                                    ("8,500 entries", sample)):
+                turns = Turns([ORVO, "-F2007", f"-LIB={directory}/"],
+                              ["grep", "-c", "^[BS]0720"] + files_of(directory),
+                              30 if quick else 300)
+                record(turns.verdict(1.0), f"sample {name} x grep -c",
+                       turns.detail(1.0, floor="grep"))
+        if wanted("growth"):
+            growth("orvo, N continuation lines", "continuation",
+                   lambda d: [ORVO, "-F2007", f"-LIB={d}/"])
+            growth("orvo, N continuations of 500", "wide",
+                   lambda d: [ORVO, "-F2007", f"-LIB={d}/"])
+            growth("import, N TAB continuations", "tabs",
+                   lambda d: [IMPORT, os.path.join(d, "input.txt")])
+            growth("import, a file included N x", "includes",
+                   lambda d: [IMPORT, os.path.join(d, "main.cal")])
+            growth("import, N Easter= aliases", "easter",
+                   lambda d: [IMPORT, os.path.join(d, "main.cal")])
+        if wanted("memory"):
+            for name in ("gen1-1e6", "gen1-1e7"):
+                if name in libs:
+                    memory(name, libs[name])
+            memory("busy100k", busy100k)
 
-    summary(list(libs), libraries)
-    return 1 if any(v == "FAIL" for v, _, _ in results) else 0
+        return libraries
+
+    every_run = []  # (results, cells) of each run
+    libraries = []
+    for run in range(runs):
+        results.clear()
+        cells.clear()
+        if runs > 1:
+            load = os.getloadavg()
+            say(f"\nrun {run + 1} of {runs}, load average {load[0]:.2f} "
+                f"{load[1]:.2f} {load[2]:.2f}")
+        libraries = timing()
+        summary(list(libs), libraries)
+        every_run.append((list(results), dict(cells)))
+    if runs > 1:
+        both(every_run, list(libs), libraries)
+    return 1 if any(v == "FAIL" for r, _ in every_run for v, _, _ in r) else 0
 
 
 if __name__ == "__main__":
