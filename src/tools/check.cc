@@ -259,8 +259,11 @@ bool IsEntryPiece(const RawLine& piece) {
 class LineJudge {
  public:
   LineJudge(std::string_view label, std::int32_t file_month,
-            CheckReport& report)
-      : label_(label), file_month_(file_month), report_(report) {}
+            std::int32_t folder_year, CheckReport& report)
+      : label_(label),
+        file_month_(file_month),
+        folder_year_(folder_year),
+        report_(report) {}
 
   void Judge(const PhysicalLine& physical, std::int64_t number);
 
@@ -279,6 +282,7 @@ class LineJudge {
 
   std::string_view label_;
   std::int32_t file_month_;
+  std::int32_t folder_year_;
   CheckReport& report_;
   std::optional<PreviousEntry> previous_;
 };
@@ -511,7 +515,10 @@ bool LineJudge::JudgeDate(const char* chars, std::int32_t month,
     if (year != 0 && IsLeapYear(year) == 0) {
       ORVO_PROBLEM(report_, label_, number,
                    "29 February %d never was: %d is no leap year", year, year);
-    } else {
+    } else if (ShownInYear(chars[kKindAt], year) == 0 &&
+               (folder_year_ == 0 || IsLeapYear(folder_year_) == 0)) {
+      // A reminder of a leap year, and a leap year's folder, are read in
+      // that year alone, which has the day.
       ORVO_NOTE(report_, label_, number,
                 "29 February: orvo shows the line in leap years only");
     }
@@ -732,7 +739,8 @@ std::string NearMissReason(std::string_view name) {
 }
 
 bool CheckDatabaseFile(const std::string& path, std::string_view label,
-                       std::int32_t file_month, CheckReport& report) {
+                       std::int32_t file_month, CheckReport& report,
+                       std::int32_t folder_year) {
   ReadOnlyFile file;
   if (!file.Open(path.c_str())) {
     return false;
@@ -740,7 +748,7 @@ bool CheckDatabaseFile(const std::string& path, std::string_view label,
   ++report.files;
   std::vector<char> buffer(std::size_t{1} << 16);
   LineReader reader(std::span<char>(buffer), &ReadFromFile, &file);
-  LineJudge judge(label, file_month, report);
+  LineJudge judge(label, file_month, folder_year, report);
   PhysicalLine physical;
   std::int64_t number = 0;
   RawLine piece;
@@ -789,30 +797,43 @@ bool CheckDatabaseFile(const std::string& path, std::string_view label,
 
 namespace {
 
-// The year folders of a library (orvo-import --years): subfolders named by
-// four digits, in order.
+// The year a folder of this name holds the dates of (orvo-import --years
+// names them by four digits), or 0 for another name.
+std::int32_t YearOfFolder(std::string_view name) {
+  if (name.size() != 4 || name[0] == '0' ||
+      !std::all_of(name.begin(), name.end(), IsDigit)) {
+    return 0;
+  }
+  return std::stoi(std::string(name));
+}
+
+// The name of the folder a path names, trailing separators left out.
+std::string FolderName(std::string path) {
+  const char* separators = kHostPathStyle.has_drives ? "\\/" : "/";
+  while (path.size() > 1 && std::strchr(separators, path.back()) != nullptr) {
+    path.pop_back();
+  }
+  return LastPart(path);
+}
+
+// The year folders of a library, in order.
 std::vector<std::int32_t> YearFolders(const std::string& path) {
   std::vector<std::int32_t> years;
   std::error_code error;
   std::filesystem::directory_iterator listing(path, error);
   for (; !error && listing != std::filesystem::directory_iterator();
        listing.increment(error)) {
-    const std::string name = listing->path().filename().string();
-    std::error_code ignored;
-    if (name.size() != 4 || !listing->is_directory(ignored) ||
-        !std::all_of(name.begin(), name.end(),
-                     [](char c) { return c >= '0' && c <= '9'; }) ||
-        name[0] == '0') {
-      continue;
+    const std::int32_t year = YearOfFolder(listing->path().filename().string());
+    if (std::error_code ignored; year != 0 && listing->is_directory(ignored)) {
+      years.push_back(year);
     }
-    years.push_back(std::stoi(name));
   }
   std::sort(years.begin(), years.end());
   return years;
 }
 
-// The base names (HISTORY of HISTORY.JAN) of the databases in a folder.
-std::set<std::string> DatabaseNames(const std::string& folder) {
+// The names of the databases in a folder.
+std::set<std::string> DatabaseFiles(const std::string& folder) {
   std::set<std::string> names;
   std::error_code error;
   std::filesystem::directory_iterator listing(folder, error);
@@ -821,10 +842,15 @@ std::set<std::string> DatabaseNames(const std::string& folder) {
     const std::string name = listing->path().filename().string();
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0 && MonthsReadIn(name) != 0) {
-      names.insert(name.substr(0, dot));
+      names.insert(name);
     }
   }
   return names;
+}
+
+// The import a database file belongs to: HISTORY of HISTORY.JAN.
+std::string ImportName(const std::string& file) {
+  return file.substr(0, file.rfind('.'));
 }
 
 void CheckHostPath(const std::string& path, CheckReport& report);
@@ -839,37 +865,69 @@ void CheckYearFolders(const std::string& directory,
   if (years.empty()) {
     return;
   }
-  std::set<std::string> imports;
+  const std::int32_t today = report.today_year;
+  std::set<std::string> elsewhere;  // the files of the other years' folders
   for (const std::int32_t year : years) {
     const std::string folder = directory + std::to_string(year);
     Say(report, folder, 0, "a year folder, read with -LIB=%s%c",
         Visible(folder).c_str(), kHostPathStyle.separator);
     CheckHostPath(folder, report);
-    const std::set<std::string> names = DatabaseNames(folder);
-    imports.insert(names.begin(), names.end());
+    if (year != today) {
+      const std::set<std::string> files = DatabaseFiles(folder);
+      elsewhere.insert(files.begin(), files.end());
+    }
   }
-  const std::int32_t today = report.today_year;
   if (today == 0) {
     return;
   }
   const std::string folder = directory + std::to_string(today);
   if (!std::binary_search(years.begin(), years.end(), today)) {
-    ORVO_NOTE(report, folder, 0,
-              "missing: the year folders here run from %d to %d, so the "
-              "dates that move (Easter, Sunday rules, ...) do not show in "
-              "%d; orvo-import --years writes them",
-              years.front(), years.back(), today);
+    if (years.size() == 1) {
+      ORVO_NOTE(report, folder, 0,
+                "missing: the only year folder here is %d, so the dates that "
+                "move (Easter, Sunday rules, ...) do not show in %d; "
+                "orvo-import --years writes them",
+                years.front(), today);
+    } else {
+      ORVO_NOTE(report, folder, 0,
+                "missing: the year folders here run from %d to %d, so the "
+                "dates that move (Easter, Sunday rules, ...) do not show in "
+                "%d; orvo-import --years writes them",
+                years.front(), years.back(), today);
+    }
     return;
   }
-  const std::set<std::string> present = DatabaseNames(folder);
+  const std::set<std::string> present = DatabaseFiles(folder);
+  std::set<std::string> present_imports;
+  for (const std::string& file : present) {
+    present_imports.insert(ImportName(file));
+  }
+  std::set<std::string> imports;
+  for (const std::string& file : elsewhere) {
+    imports.insert(ImportName(file));
+  }
   for (const std::string& name : imports) {
-    if (present.count(name) == 0) {
+    if (present_imports.count(name) == 0) {
       ORVO_NOTE(report, folder, 0,
                 "no %s files: %s was imported for other years only, so its "
                 "dates that move do not show in %d; orvo-import --years "
                 "writes them",
                 Visible(name).c_str(), Visible(name).c_str(), today);
     }
+  }
+  // An import writes each of its files into every year folder, most of them
+  // with no line in some years: one that is gone was removed or lost.
+  for (const std::string& file : elsewhere) {
+    const std::string name = ImportName(file);
+    if (present.count(file) != 0 || present_imports.count(name) == 0) {
+      continue;
+    }
+    const std::int32_t month = FileMonth(file);
+    ORVO_NOTE(report, folder + kHostPathStyle.separator + file, 0,
+              "missing, though other year folders have it: the dates of %s "
+              "that move do not show in %s%s%d; orvo-import --years writes it",
+              Visible(name).c_str(), month != 0 ? MonthName(month) : "",
+              month != 0 ? " " : "", today);
   }
 }
 
@@ -882,7 +940,9 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
   if (!is_directory) {
     const std::string name = LastPart(path);
     const std::int32_t months = MonthsReadIn(name);
-    if (!CheckDatabaseFile(path, path, FileMonth(name), report)) {
+    const std::int32_t folder_year =
+        YearOfFolder(FolderName(path.substr(0, path.size() - name.size())));
+    if (!CheckDatabaseFile(path, path, FileMonth(name), report, folder_year)) {
       std::fprintf(stderr, "orvo-check: cannot read %s\n",
                    Visible(path).c_str());
       ++report.unreadable;
@@ -936,6 +996,7 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
     }
   }
   std::sort(names.begin(), names.end());
+  const std::int32_t folder_year = YearOfFolder(FolderName(path));
   std::int32_t databases = 0;
   for (const std::string& name : names) {
     const std::string full = directory + name;
@@ -961,7 +1022,7 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
     } else {
       Say(report, full, 0, "read in %s only", MonthName(months));
     }
-    if (!CheckDatabaseFile(full, full, FileMonth(name), report)) {
+    if (!CheckDatabaseFile(full, full, FileMonth(name), report, folder_year)) {
       std::fprintf(stderr, "orvo-check: cannot read %s\n",
                    Visible(full).c_str());
       ++report.unreadable;

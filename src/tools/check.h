@@ -37,10 +37,12 @@ std::int32_t MonthsReadIn(std::string_view name);
 std::string NearMissReason(std::string_view name);
 
 // Judges the lines of one database file. label is the name printed before
-// each finding; file_month is the month a monthly file is read in, or 0.
+// each finding; file_month is the month a monthly file is read in, or 0;
+// folder_year the year of the year folder that holds the file, or 0.
 // False when the file cannot be opened.
 bool CheckDatabaseFile(const std::string& path, std::string_view label,
-                       std::int32_t file_month, CheckReport& report);
+                       std::int32_t file_month, CheckReport& report,
+                       std::int32_t folder_year = 0);
 
 // A path given on the command line: a library folder (its names, and the
 // lines of every file orvo reads from it) or a single database file.
