@@ -471,6 +471,22 @@ bool DbWriter::MayWriteAs(const std::string& folder,
 DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
                                      std::vector<DbProblem>& problems) const {
   std::error_code error;
+  // The folders this run makes, outermost first: the library and those
+  // above it, then year folders. When nothing is written they go again,
+  // innermost first, each only while it is empty.
+  std::vector<fs::path> made;
+  for (fs::path place = folder;
+       !place.empty() &&
+       fs::symlink_status(place, error).type() == fs::file_type::not_found;
+       place = place.parent_path()) {
+    made.insert(made.begin(), place);
+  }
+  const auto remove_made = [&made]() {
+    for (auto place = made.rbegin(); place != made.rend(); ++place) {
+      std::error_code ignored;
+      fs::remove(*place, ignored);
+    }
+  };
   fs::create_directories(folder, error);
   if (error || !fs::is_directory(folder, error)) {
     problems.push_back({DbProblemKind::kCannotMakeFolder,
@@ -478,6 +494,7 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
                         error ? error.message() : std::string(),
                         {},
                         {}});
+    remove_made();
     return DbWriteResult::kNothingWritten;
   }
   // The twelve files of the library itself (year 0), then those of each
@@ -536,19 +553,15 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
     }
   }
   if (refused) {
+    remove_made();
     return DbWriteResult::kNothingWritten;
   }
-  // Year folders this run makes go again when nothing is written.
-  std::vector<fs::path> made;
-  const auto discard_all = [&outputs, &made]() {
+  const auto discard_all = [&outputs, &remove_made]() {
     for (const Output& output : outputs) {
       DiscardTemporary(output.temporary);
       DiscardTemporary(output.kept);
     }
-    for (const fs::path& place : made) {
-      std::error_code ignored;
-      fs::remove(place, ignored);  // only while it is empty
-    }
+    remove_made();
   };
   for (const std::int32_t year : years) {
     if (year == 0) {

@@ -111,8 +111,9 @@ class DbWriter {
   // missing or the writer's own from the same sources (or from before
   // sources were recorded); force replaces others, but never a device.
   // Every file is put in place, or none: when one cannot be, those already
-  // put in place are put back. Each problem is added to problems in the
-  // order it was met.
+  // put in place are put back, and when nothing is written the folders the
+  // run made go again. Each problem is added to problems in the order it
+  // was met.
   DbWriteResult WriteLibrary(const std::string& folder, bool force,
                              std::vector<DbProblem>& problems) const;
 

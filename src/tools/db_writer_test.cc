@@ -590,6 +590,35 @@ TEST_F(DbWriterLibrary, AFailedRenameInAYearFolderPutsBackEverything) {
   EXPECT_EQ(Snapshot(lib_), before);  // no year folder, no temporary
 }
 
+// A library the run made, and the folders above it, go again too, so that
+// no empty folder is left for orvo-check to call a problem.
+TEST_F(DbWriterLibrary, AFailedWriteLeavesNoFolderItMade) {
+  writer_.SetYears(2027, 2028);
+  const std::string lib = dir_ / "new/lib";
+  for (const FileStep step : {FileStep::kWrite, FileStep::kRename}) {
+    // The 20th write is August 2027's file; the 20th rename puts it in place.
+    StepFault fault{step, 20, EIO};
+    SetFileStepHook(StepFault::Hook, &fault);
+    std::vector<DbProblem> problems;
+    EXPECT_EQ(writer_.WriteLibrary(lib, false, problems),
+              DbWriteResult::kNothingWritten);
+    SetFileStepHook(nullptr, nullptr);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].path, lib + "/2027/HISTORY.AUG");
+    EXPECT_TRUE(Names(dir_.path()).empty());
+  }
+  // A folder that was there before stays, empty as it was.
+  fs::create_directories(lib);
+  StepFault fault{FileStep::kWrite, 1, EIO};
+  SetFileStepHook(StepFault::Hook, &fault);
+  std::vector<DbProblem> problems;
+  EXPECT_EQ(writer_.WriteLibrary(lib, false, problems),
+            DbWriteResult::kNothingWritten);
+  SetFileStepHook(nullptr, nullptr);
+  EXPECT_TRUE(fs::is_directory(lib));
+  EXPECT_TRUE(Names(lib).empty());
+}
+
 // On a disk without second links (FAT) the old files are kept as copies,
 // and put back all the same.
 TEST_F(DbWriterLibrary, WithoutLinksTheOldFilesAreCopiedToBePutBack) {

@@ -96,6 +96,23 @@ std::string DefaultName(const std::string& input) {
   return name.empty() ? std::string("IMPORT") : name;
 }
 
+// Years in order as runs: "2019, 2027..2028".
+std::string YearList(const std::vector<std::int32_t>& years) {
+  std::string out;
+  for (std::size_t i = 0; i < years.size(); ++i) {
+    std::size_t last = i;
+    while (last + 1 < years.size() && years[last + 1] == years[last] + 1) {
+      ++last;
+    }
+    out += (out.empty() ? "" : ", ") + std::to_string(years[i]);
+    if (last != i) {
+      out += ".." + std::to_string(years[last]);
+    }
+    i = last;
+  }
+  return out;
+}
+
 struct Options {
   std::string output_dir;
   std::int32_t first_year = 0;  // --years; 0 when not given
@@ -166,7 +183,7 @@ class ImportRun final : public orvo::BsdSink, public orvo::ContactsSink {
            std::fflush(stdout) == 0;
   }
 
-  bool WriteLibrary() const {
+  orvo::DbWriteResult WriteLibrary() const {
     std::vector<orvo::DbProblem> problems;
     const orvo::DbWriteResult result =
         writer_.WriteLibrary(options_.output_dir, options_.force, problems);
@@ -244,23 +261,33 @@ class ImportRun final : public orvo::BsdSink, public orvo::ContactsSink {
           "import, the others the old one\n",
           stderr);
     }
-    return result == orvo::DbWriteResult::kWritten;
+    return result;
   }
 
-  void PrintSummary() const {
+  // nothing_written: no file was written, nor anything to standard output.
+  void PrintSummary(bool nothing_written) const {
     const std::size_t lines = writer_.line_count();
-    std::fprintf(stderr,
-                 "orvo-import: converted %d entr%s (%d with a year) into %zu "
-                 "line%s",
-                 entries_, entries_ == 1 ? "y" : "ies", with_year_, lines,
-                 lines == 1 ? "" : "s");
-    if (options_.first_year != 0) {
-      const std::vector<std::int32_t> years = writer_.Years();
-      std::fprintf(stderr, ", %zu of them in %zu year folder%s (%d..%d)",
-                   writer_.year_line_count(), years.size(),
-                   years.size() == 1 ? "" : "s", years.front(), years.back());
+    if (nothing_written && entries_ == 0) {
+      std::fputs("orvo-import: read no entries, wrote nothing\n", stderr);
+    } else if (nothing_written) {
+      std::fprintf(stderr,
+                   "orvo-import: read %d entr%s (%d with a year), wrote "
+                   "nothing\n",
+                   entries_, entries_ == 1 ? "y" : "ies", with_year_);
+    } else {
+      std::fprintf(stderr,
+                   "orvo-import: converted %d entr%s (%d with a year) into "
+                   "%zu line%s",
+                   entries_, entries_ == 1 ? "y" : "ies", with_year_, lines,
+                   lines == 1 ? "" : "s");
+      if (options_.first_year != 0) {
+        const std::vector<std::int32_t> years = writer_.Years();
+        std::fprintf(stderr, ", %zu of them in %zu year folder%s (%s)",
+                     writer_.year_line_count(), years.size(),
+                     years.size() == 1 ? "" : "s", YearList(years).c_str());
+      }
+      std::fputc('\n', stderr);
     }
-    std::fputc('\n', stderr);
     if (skipped_total_ == 0) {
       return;
     }
@@ -504,6 +531,7 @@ int Run(int argc, char** argv) {
   }
   import_run.RecordSources();
   bool written = import_run.MayWrite();
+  bool nothing_written = !written;
   if (written) {
     if (options.output_dir.empty()) {
       written = import_run.WriteStandardOutput();
@@ -513,7 +541,9 @@ int Run(int argc, char** argv) {
                      std::strerror(errno));
       }
     } else {
-      written = import_run.WriteLibrary();
+      const orvo::DbWriteResult result = import_run.WriteLibrary();
+      written = result == orvo::DbWriteResult::kWritten;
+      nothing_written = result == orvo::DbWriteResult::kNothingWritten;
     }
   }
   if (std::fclose(stdout) != 0 && written) {
@@ -521,7 +551,7 @@ int Run(int argc, char** argv) {
                  std::strerror(errno));
     written = false;
   }
-  import_run.PrintSummary();
+  import_run.PrintSummary(nothing_written);
   return written && !import_run.failed() ? 0 : 1;
 }
 

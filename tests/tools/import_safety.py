@@ -4,7 +4,8 @@ folders, each run of the built importer judged by its status, its messages
 and the files it leaves.
 
   - a run that could read nothing, or not every input, writes nothing
-    (unless --keep-going);
+    (unless --keep-going); a run that writes nothing says so in its summary
+    and leaves no folder it made;
   - a write that fails (a file-size limit) leaves the old files whole and
     no temporary behind;
   - a symbolic link at an output name is never written through; a file that
@@ -142,6 +143,35 @@ def case_write_failure_keeps_old_files(tmp):
     check("file-size limit", snapshot(os.path.join(tmp, "lib")) == before,
           "old files changed or temporaries left: " +
           " ".join(os.listdir(os.path.join(tmp, "lib"))))
+
+
+def case_nothing_written_is_said(tmp):
+    """A run that writes nothing says so in its summary too, and leaves no
+    folder of its own making: not the library, not a year folder."""
+    r = run(["-o", "lib", "no-such-file"], tmp)
+    check("nothing read", r.returncode == 1 and
+          r.stderr.endswith(b"orvo-import: read no entries, wrote nothing\n"),
+          r.stderr.decode())
+    write(os.path.join(tmp, "calendar.feasts"),
+          "Easter\tEaster Sunday\n07/20\tMoon day\n")
+    os.makedirs(os.path.join(tmp, "lib"))
+    os.symlink(tmp, os.path.join(tmp, "lib", "2028"))
+    r = run(["-o", "lib", "--years", "2027-2028", "calendar.feasts"], tmp)
+    check("a year folder refused", r.returncode == 1 and
+          r.stderr.endswith(b"orvo-import: nothing written\n"
+                            b"orvo-import: read 2 entries (0 with a year), "
+                            b"wrote nothing\n") and
+          sorted(os.listdir(os.path.join(tmp, "lib"))) == ["2028"],
+          r.stderr.decode())
+    big = "".join(f"07/{1 + i % 28:02d}\tA long enough line of text, number {i}\n"
+                  for i in range(20000))
+    write(os.path.join(tmp, "calendar.big"), big)
+    r = run(["-o", os.path.join("new", "lib"), "--years", "2027-2028",
+             "calendar.big"], tmp, limits={resource.RLIMIT_FSIZE: 100 * 1024})
+    check("a new library not written", r.returncode == 1 and
+          b"wrote nothing" in r.stderr and
+          not os.path.exists(os.path.join(tmp, "new")),
+          r.stderr.decode() + " ".join(os.listdir(tmp)))
 
 
 def case_symlink_not_followed(tmp):
@@ -346,6 +376,15 @@ def case_year_folders(tmp):
     check("--years, another's file",
           read(os.path.join(lib, "2028", "FEASTS.APR")) == b"S0401     mine\n",
           "replaced")
+    r = run(["-o", "one", "--years", "2027", "calendar.feasts"], tmp)
+    check("--years, one year", r.returncode == 0 and
+          b"in 1 year folder (2027)\n" in r.stderr, r.stderr.decode())
+    write(os.path.join(tmp, "calendar.dated"),
+          "07/20/2019\tFifty years since the landing\nEaster\tEaster\n")
+    r = run(["-o", "dated", "--years", "2027-2028", "calendar.dated"], tmp)
+    check("--years and a date of one year", r.returncode == 0 and
+          b"in 3 year folders (2019, 2027..2028)\n" in r.stderr,
+          r.stderr.decode())
     r = run(["-o", "lib", "calendar.feasts"], tmp)
     check("without --years", r.returncode == 0 and
           b"easter-relative (1), sunday rule (1)" in r.stderr, r.stderr.decode())
