@@ -23,7 +23,9 @@ Three sets of cases run:
         creates   optional: a folder of the drive that the run writes
                   ("IMPORTED"); it must not exist before, and afterwards it
                   must hold exactly the files of the case's folder created/,
-                  byte for byte. It is removed again after the case.
+                  byte for byte, or, for a case without created/ (a run
+                  that writes nothing), not be there at all. It is removed
+                  again after the case.
         before/   optional: files put into the creates folder before the run
         stdout, stderr, status
       The information screen's build date and time are masked, its runtime
@@ -207,6 +209,8 @@ def read_tree(top):
 
 def compare_tree(name, expected_dir, actual_dir, update):
     """Problems of the folder a run wrote against the expected one."""
+    if not os.path.lexists(actual_dir) and not os.path.isdir(expected_dir):
+        return []  # nothing written, and no folder left behind
     if not os.path.isdir(actual_dir):
         return [f"{name}: the run made no folder {os.path.basename(actual_dir)}"]
     actual = read_tree(actual_dir)
@@ -214,7 +218,10 @@ def compare_tree(name, expected_dir, actual_dir, update):
         shutil.rmtree(expected_dir, ignore_errors=True)
         shutil.copytree(actual_dir, expected_dir)
         return []
-    expected = read_tree(expected_dir) if os.path.isdir(expected_dir) else {}
+    if not os.path.isdir(expected_dir):
+        return [f"{name}: the run wrote nothing, and left the folder "
+                f"{os.path.basename(actual_dir)} behind"]
+    expected = read_tree(expected_dir)
     problems = []
     for path in sorted(set(expected) | set(actual)):
         if path not in actual:
