@@ -13,6 +13,7 @@
 #include "events/discovery.h"
 #include "events/wildcard.h"
 #include "fuzz/fuzz_support.h"
+#include "text/ascii.h"
 
 namespace orvo::fuzzing {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "dates/names.h"
 #include "events/database.h"
-#include "events/wildcard.h"
 #include "settings/settings.h"
+#include "text/ascii.h"
 #include "text/visible.h"
 
 namespace orvo {

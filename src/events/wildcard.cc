@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "text/ascii.h"
+
 namespace orvo {
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
@@ -32,18 +34,6 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     ++p;
   }
   return p == pattern.size();
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiToLower(a[i]) != AsciiToLower(b[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace orvo

@@ -11,13 +11,6 @@ namespace orvo {
 
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-// ASCII letters folded to lower case; every other byte as it is.
-constexpr char AsciiToLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace orvo
 
 #endif  // ORVO_EVENTS_WILDCARD_H_

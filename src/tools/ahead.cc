@@ -8,6 +8,7 @@
 
 #include "dates/gregorian.h"
 #include "dates/names.h"
+#include "text/ascii.h"
 
 namespace orvo {
 namespace {
@@ -15,8 +16,6 @@ namespace {
 std::int32_t MonthLength(std::int32_t year, std::int32_t month) {
   return month == 2 && IsLeapYear(year) != 0 ? 29 : MonthLengths[month - 1];
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The number of the n digits at p; the caller has checked that they are.
 std::int32_t Digits(std::string_view p, std::size_t n) {
@@ -29,7 +28,7 @@ std::int32_t Digits(std::string_view p, std::size_t n) {
 
 bool AllDigits(std::string_view text) {
   for (const char c : text) {
-    if (!IsDigit(c)) {
+    if (!IsAsciiDigit(c)) {
       return false;
     }
   }

@@ -8,7 +8,7 @@
 
 #include "dates/gregorian.h"
 #include "events/entry_fields.h"
-#include "events/wildcard.h"
+#include "text/ascii.h"
 #include "tools/bsd_languages.h"
 
 namespace orvo {
@@ -23,23 +23,10 @@ constexpr std::size_t kMinTextLength = kMinEntryLength - kTextAt - 1;  // 2
 // calendar(1) shows in the year before or after.
 constexpr std::int32_t kMaxFeastOffset = 366;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 // Letters of the month names of other languages come as bytes above 0x7F
 // (UTF-8 or Latin-1); they belong to the word.
 bool IsWordByte(char c) {
   return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    c = AsciiToLower(c);
-  }
-  return out;
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -102,7 +89,7 @@ bool Tokenize(std::string_view date, std::vector<Token>& tokens) {
   std::size_t i = 0;
   while (i < date.size()) {
     const char c = date[i];
-    if (IsBlank(c) || c == '/' || c == ',' || c == '.') {
+    if (IsAsciiBlank(c) || c == '/' || c == ',' || c == '.') {
       ++i;
     } else if (c == '*') {
       tokens.push_back({TokenType::kStar, std::string(), 0, 0});
@@ -120,13 +107,14 @@ bool Tokenize(std::string_view date, std::vector<Token>& tokens) {
       tokens.push_back(
           {TokenType::kWord, FoldWord(date.substr(i, j - i)), 0, 0});
       i = j;
-    } else if (IsDigit(c) || ((c == '+' || c == '-') && i + 1 < date.size() &&
-                              IsDigit(date[i + 1]))) {
-      const bool offset = !IsDigit(c);
+    } else if (IsAsciiDigit(c) ||
+               ((c == '+' || c == '-') && i + 1 < date.size() &&
+                IsAsciiDigit(date[i + 1]))) {
+      const bool offset = !IsAsciiDigit(c);
       std::size_t j = offset ? i + 1 : i;
       std::int32_t value = 0;
       const std::size_t first_digit = j;
-      while (j < date.size() && IsDigit(date[j])) {
+      while (j < date.size() && IsAsciiDigit(date[j])) {
         if (value < 100000) {
           value = value * 10 + (date[j] - '0');
         }
@@ -214,7 +202,7 @@ bool ReadYearDigits(std::string_view digits, std::int32_t& value) {
   }
   value = 0;
   for (const char c : digits) {
-    if (!IsDigit(c)) {
+    if (!IsAsciiDigit(c)) {
       return false;
     }
     value = value * 10 + (c - '0');
@@ -251,7 +239,7 @@ bool YearAtEnd(std::string_view text, bool era_needed, std::size_t& start,
         --digits_end;
       }
       std::size_t digits_begin = digits_end;
-      while (digits_begin > 0 && IsDigit(text[digits_begin - 1])) {
+      while (digits_begin > 0 && IsAsciiDigit(text[digits_begin - 1])) {
         --digits_begin;
       }
       std::int32_t value = 0;
@@ -272,7 +260,7 @@ bool YearAtEnd(std::string_view text, bool era_needed, std::size_t& start,
     return true;
   }
   std::size_t digits_begin = text.size();
-  while (digits_begin > 0 && IsDigit(text[digits_begin - 1])) {
+  while (digits_begin > 0 && IsAsciiDigit(text[digits_begin - 1])) {
     --digits_begin;
   }
   std::int32_t value = 0;
@@ -301,7 +289,7 @@ bool YearAtEnd(std::string_view text, bool era_needed, std::size_t& start,
 // the year, if any.
 std::string WithoutYear(std::string_view text, std::size_t cut,
                         bool full_stop) {
-  while (cut > 0 && IsBlank(text[cut - 1])) {
+  while (cut > 0 && IsAsciiBlank(text[cut - 1])) {
     --cut;
   }
   std::string out(text.substr(0, cut));
@@ -314,7 +302,7 @@ std::string WithoutYear(std::string_view text, std::size_t cut,
 bool EnoughLeft(const std::string& rest) {
   std::size_t letters = 0;
   for (const char c : rest) {
-    if (!IsBlank(c) && c != '.') {
+    if (!IsAsciiBlank(c) && c != '.') {
       ++letters;
     }
   }
@@ -485,7 +473,7 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
 
 std::int32_t TakeTrailingYear(std::string& text) {
   std::size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) {
+  while (end > 0 && IsAsciiBlank(text[end - 1])) {
     --end;
   }
   const std::string_view all(text.data(), end);
@@ -499,7 +487,7 @@ std::int32_t TakeTrailingYear(std::string& text) {
     if (close > 0 && all[close - 1] == ')') {
       const std::size_t open = all.rfind('(', close - 1);
       if (open != std::string_view::npos && open > 0 &&
-          IsBlank(all[open - 1])) {
+          IsAsciiBlank(all[open - 1])) {
         const std::string_view inner = all.substr(open + 1, close - 2 - open);
         std::size_t start = 0;
         std::int32_t year = 0;
@@ -544,11 +532,11 @@ std::int32_t TakeTrailingYear(std::string& text) {
       std::int32_t era_year = 0;
       if (YearAtEnd(body, true, era_start, era_year)) {
         std::size_t word_start = before;
-        while (word_start > 0 && !IsBlank(body[word_start - 1])) {
+        while (word_start > 0 && !IsAsciiBlank(body[word_start - 1])) {
           --word_start;
         }
         const std::string word =
-            Lower(body.substr(word_start, before - word_start));
+            AsciiStrToLower(body.substr(word_start, before - word_start));
         moved = true;
         for (const char* preposition : kPrepositions) {
           if (word == preposition) {
@@ -572,7 +560,7 @@ std::int32_t TakeTrailingYear(std::string& text) {
 
 bool IsBirth(std::string_view text) {
   const auto is_word_char = [](char c) {
-    return IsWordByte(c) || IsDigit(c) || c == '-' || c == '\'';
+    return IsWordByte(c) || IsAsciiDigit(c) || c == '-' || c == '\'';
   };
   std::size_t i = 0;
   while (i < text.size()) {
@@ -584,7 +572,7 @@ bool IsBirth(std::string_view text) {
     while (j < text.size() && is_word_char(text[j])) {
       ++j;
     }
-    const std::string word = Lower(text.substr(i, j - i));
+    const std::string word = AsciiStrToLower(text.substr(i, j - i));
     if (word == "born" || word == "geboren" || word == "naissance") {
       return true;
     }

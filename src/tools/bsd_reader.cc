@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "text/ascii.h"
 #include "tools/bsd_languages.h"
 
 namespace orvo {
@@ -18,34 +19,10 @@ namespace fs = std::filesystem;
 // through different spellings of one path.
 constexpr int kMaxIncludeDepth = 32;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsSpace(char c) {
-  return IsBlank(c) || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view TrimFront(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  return text;
-}
-
-std::string_view Trim(std::string_view text) {
-  text = TrimFront(text);
-  while (!text.empty() && IsBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
+// White space as C's isspace knows it in the "C" locale, but for the line
+// feed, which ends a line before this sees it.
+bool IsSpaceButLineFeed(char c) {
+  return IsAsciiBlank(c) || c == '\v' || c == '\f' || c == '\r';
 }
 
 // Removes comments from one line as the traditional C preprocessor that
@@ -59,7 +36,7 @@ std::string StripComments(std::string_view line, bool& in_comment) {
   std::string out;
   std::size_t i = 0;
   char quote = 0;
-  if (!in_comment && TrimFront(line).substr(0, 2) == "//") {
+  if (!in_comment && StripLeadingAsciiBlanks(line).substr(0, 2) == "//") {
     return out;
   }
   while (i < line.size()) {
@@ -144,7 +121,7 @@ void BsdReader::Finish(Pending& pending) {
   }
   std::vector<std::string> parts;
   for (std::string& part : pending.parts) {
-    if (!Trim(part).empty()) {
+    if (!StripAsciiBlanks(part).empty()) {
       parts.push_back(std::move(part));
     }
   }
@@ -247,7 +224,7 @@ bool BsdReader::ResolveInclude(const std::string& including,
 
 void BsdReader::Include(const std::string& including, const ImportSource& where,
                         std::string_view rest, int depth) {
-  rest = Trim(rest);
+  rest = StripAsciiBlanks(rest);
   if (rest.size() < 2 || !((rest.front() == '<' && rest.back() == '>') ||
                            (rest.front() == '"' && rest.back() == '"'))) {
     Skip(where, "malformed include", 1);
@@ -321,20 +298,22 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
     // calendar shows no blanks at the end of a line; the tab after a date
     // stays, so that a date with blanks only after it has an empty text.
     const std::size_t keep = code.find('\t') + 1;  // 0 when there is none
-    while (code.size() > keep && IsSpace(code.back())) {
+    while (code.size() > keep && IsSpaceButLineFeed(code.back())) {
       code.pop_back();
     }
-    if (Trim(code).empty()) {
+    if (StripAsciiBlanks(code).empty()) {
       return;
     }
-    const std::string_view stripped = TrimFront(code);
+    const std::string_view stripped = StripLeadingAsciiBlanks(code);
     if (stripped.front() == '#') {
       // A directive, also with blanks after the '#' or before it.
       Finish(pending);
-      const std::string_view directive = TrimFront(stripped.substr(1));
+      const std::string_view directive =
+          StripLeadingAsciiBlanks(stripped.substr(1));
       std::size_t word_end = 0;
-      while (word_end < directive.size() && !IsBlank(directive[word_end]) &&
-             directive[word_end] != '<' && directive[word_end] != '"') {
+      while (word_end < directive.size() &&
+             !IsAsciiBlank(directive[word_end]) && directive[word_end] != '<' &&
+             directive[word_end] != '"') {
         ++word_end;
       }
       const std::string_view word = directive.substr(0, word_end);
@@ -360,7 +339,7 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
         return;
       }
       ++pending.continuations;
-      pending.parts.emplace_back(TrimFront(code));
+      pending.parts.emplace_back(StripLeadingAsciiBlanks(code));
       return;
     }
     const std::size_t tab = code.find('\t');
@@ -369,7 +348,7 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
       const std::string_view name =
           equals == std::string::npos
               ? std::string_view()
-              : Trim(std::string_view{code}.substr(0, equals));
+              : StripAsciiBlanks(std::string_view{code}.substr(0, equals));
       const bool is_setting =
           !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
@@ -377,9 +356,9 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
           });
       Finish(pending);
       if (is_setting) {
-        const std::string key = Lower(name);
+        const std::string key = AsciiStrToLower(name);
         const std::string_view value =
-            Trim(std::string_view{code}.substr(equals + 1));
+            StripAsciiBlanks(std::string_view{code}.substr(equals + 1));
         if (key == "lang") {
           // "UTF-8" and "C" name no language of their own: the file's
           // place still says which it writes.
@@ -402,8 +381,8 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
     pending.date =
         ParseBsdDate(std::string_view{code}.substr(0, tab), language, aliases_);
     // Tabs and blanks before the text are alignment.
-    pending.parts.assign(
-        1, std::string(TrimFront(std::string_view{code}.substr(tab))));
+    pending.parts.assign(1, std::string(StripLeadingAsciiBlanks(
+                                std::string_view{code}.substr(tab))));
   };
   bool in_comment = false;
   ImportSource comment_where;
@@ -428,7 +407,7 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
     }
     const bool was_in_comment = in_comment;
     std::string code = StripComments(raw, in_comment);
-    if (!was_in_comment || Trim(carried).empty()) {
+    if (!was_in_comment || StripAsciiBlanks(carried).empty()) {
       carried_where = where;  // the line's text begins here
     }
     if (was_in_comment) {

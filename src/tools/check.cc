@@ -16,7 +16,7 @@
 #include "events/discovery.h"
 #include "events/entry_fields.h"
 #include "events/line_reader.h"
-#include "events/wildcard.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 #include "text/visible.h"
 
@@ -89,15 +89,12 @@ std::string QuotedField(const char* p, std::size_t width) {
   return out;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // What a field plainly written holds: blanks, for a signed field a sign, the
 // digits, blanks. Anything else is read by ReadField as far as the digits
 // go and then ignored, which is rarely what was meant.
 bool IsCleanField(const char* p, std::size_t width, bool may_have_sign) {
   std::size_t i = 0;
-  while (i < width && IsBlank(p[i])) {
+  while (i < width && IsAsciiBlank(p[i])) {
     ++i;
   }
   if (i == width) {
@@ -107,7 +104,7 @@ bool IsCleanField(const char* p, std::size_t width, bool may_have_sign) {
     ++i;
   }
   const std::size_t digits_at = i;
-  while (i < width && IsDigit(p[i])) {
+  while (i < width && IsAsciiDigit(p[i])) {
     ++i;
   }
   if (i == digits_at) {
@@ -632,14 +629,6 @@ constexpr MonthSpelling kOtherMonthSpellings[] = {
     {"juil", 7}, {"juli", 7}, {"aou", 8},  {"okt", 10}, {"dez", 12},
 };
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    c = AsciiToLower(c);
-  }
-  return out;
-}
-
 }  // namespace
 
 std::int32_t MonthsReadIn(std::string_view name) {
@@ -665,9 +654,9 @@ std::string NearMissReason(std::string_view name) {
   // The extensions orvo reads, without their dot, in lower case.
   std::vector<std::string> wanted = {"all", "own"};
   for (const char* month : MonthNames) {
-    wanted.push_back(Lower(std::string_view(month, 3)));
+    wanted.push_back(AsciiStrToLower(std::string_view(month, 3)));
   }
-  const std::string extension = Lower(name.substr(dot + 1));
+  const std::string extension = AsciiStrToLower(name.substr(dot + 1));
   const auto upper = [](std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -691,7 +680,7 @@ std::string NearMissReason(std::string_view name) {
   for (std::size_t inner = before.rfind('.');
        inner != std::string_view::npos && inner > 0;
        inner = before.rfind('.')) {
-    const std::string part = Lower(before.substr(inner + 1));
+    const std::string part = AsciiStrToLower(before.substr(inner + 1));
     for (const std::string& w : wanted) {
       if (part == w) {
         return "orvo takes the extension from the last dot (." +
@@ -801,7 +790,7 @@ namespace {
 // names them by four digits), or 0 for another name.
 std::int32_t YearOfFolder(std::string_view name) {
   if (name.size() != 4 || name[0] == '0' ||
-      !std::all_of(name.begin(), name.end(), IsDigit)) {
+      !std::all_of(name.begin(), name.end(), IsAsciiDigit)) {
     return 0;
   }
   return std::stoi(std::string(name));

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/ascii.h"
 #include "tools/ical_module.h"
 #include "tools/ical_reader.h"
 #include "tools/vcard_reader.h"
@@ -16,30 +17,17 @@ namespace orvo {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Blanks and the CR of a CR LF line end, which a split at LF leaves behind.
+bool IsBlankOrCr(char c) { return IsAsciiBlank(c) || c == '\r'; }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (IsBlank(text.front()) || text.front() == '\r')) {
+std::string_view StripBlanksAndCr(std::string_view text) {
+  while (!text.empty() && IsBlankOrCr(text.front())) {
     text.remove_prefix(1);
   }
-  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) {
+  while (!text.empty() && IsBlankOrCr(text.back())) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-    if (x != y) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // The first line that is not blank, after a UTF-8 byte order mark, is
@@ -50,12 +38,14 @@ bool LooksLikeICalendar(std::string_view data) {
   }
   while (!data.empty()) {
     std::size_t end = data.find('\n');
-    std::string_view line = Trim(data.substr(0, end));
+    std::string_view line = StripBlanksAndCr(data.substr(0, end));
     if (!line.empty()) {
       std::size_t colon = line.find(':');
       return colon != std::string_view::npos &&
-             EqualsNoCase(Trim(line.substr(0, colon)), "BEGIN") &&
-             EqualsNoCase(Trim(line.substr(colon + 1)), "VCALENDAR");
+             EqualsIgnoringCase(StripBlanksAndCr(line.substr(0, colon)),
+                                "BEGIN") &&
+             EqualsIgnoringCase(StripBlanksAndCr(line.substr(colon + 1)),
+                                "VCALENDAR");
     }
     if (end == std::string_view::npos) {
       break;

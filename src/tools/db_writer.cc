@@ -13,6 +13,7 @@
 #include "events/discovery.h"
 #include "events/entry_fields.h"
 #include "events/line_reader.h"
+#include "text/ascii.h"
 #include "tools/import_files.h"
 #include "tools/year_dates.h"
 
@@ -31,16 +32,6 @@ constexpr std::size_t kMinTextLength = kMinEntryLength - kTextAt - 1;  // 2
 // The first line of every file written: how a later run knows the file as
 // one it may replace.
 constexpr const char kWrittenBy[] = "imported by orvo-import";
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
-}
 
 // One line, as orvo's reader takes it back: one line with its line feed,
 // and the fields read as they were written.
@@ -437,7 +428,7 @@ DbWriter::Ownership DbWriter::Judge(const OutputInfo& info,
       break;
   }
   const std::string first = info.header.substr(0, info.header.find('\n'));
-  if (Lower(first).find(kWrittenBy) == std::string::npos) {
+  if (AsciiStrToLower(first).find(kWrittenBy) == std::string::npos) {
     return Ownership::kNotOurs;
   }
   recorded = ReadSources(info.header);

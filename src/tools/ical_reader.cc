@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace orvo {
 
 namespace {
@@ -32,47 +34,8 @@ constexpr std::int32_t kMaxSpanDays = 366;
 // The private property that carries each event's line through libical.
 constexpr char kLineProperty[] = "X-ORVO-SOURCE-LINE";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsLetter(char c) {
-  c = LowerAscii(c);
-  return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return out;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && IsBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (LowerAscii(text[i]) != LowerAscii(prefix[i])) {
-      return false;
-    }
-  }
-  return true;
+  return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
 }
 
 // A summary on one line: controls become blanks, runs of blanks one.
@@ -147,34 +110,35 @@ Prepared Prepare(std::string_view data) {
     std::string unfolded(lines[i]);
     prepared.text.append(lines[i]);
     prepared.text.append("\r\n");
-    for (++i; i < lines.size() && !lines[i].empty() && IsBlank(lines[i][0]);
+    for (++i;
+         i < lines.size() && !lines[i].empty() && IsAsciiBlank(lines[i][0]);
          ++i) {
       unfolded.append(lines[i].substr(1));
       prepared.text.append(lines[i]);
       prepared.text.append("\r\n");
     }
     const std::string_view view = unfolded;
-    if (StartsWithNoCase(view, "BEGIN")) {
+    if (StartsWithIgnoringCase(view, "BEGIN")) {
       // Every component gets the tag (an X- property means nothing to
       // libical), so whatever libical takes for an event has its line.
       prepared.text +=
           std::string(kLineProperty) + ":" + std::to_string(number) + "\r\n";
     }
-    if (StartsWithNoCase(unfolded, "BEGIN:")) {
-      std::string name = Upper(Trim(view.substr(6)));
+    if (StartsWithIgnoringCase(unfolded, "BEGIN:")) {
+      std::string name = AsciiStrToUpper(StripAsciiBlanks(view.substr(6)));
       if (name == "VEVENT") {
         ++prepared.events;
       }
       open.push_back({std::move(name), start, number, {}});
-    } else if (StartsWithNoCase(unfolded, "END:")) {
-      std::string name = Upper(Trim(view.substr(4)));
+    } else if (StartsWithIgnoringCase(unfolded, "END:")) {
+      std::string name = AsciiStrToUpper(StripAsciiBlanks(view.substr(4)));
       for (std::size_t j = open.size(); j > 0; --j) {
         if (open[j - 1].name == name) {
           open.resize(j - 1);
           break;
         }
       }
-    } else if (StartsWithNoCase(unfolded, "SUMMARY") && !open.empty() &&
+    } else if (StartsWithIgnoringCase(unfolded, "SUMMARY") && !open.empty() &&
                open.back().name == "VEVENT" && open.back().summary.empty()) {
       std::size_t colon = unfolded.find(':');
       if (colon != std::string::npos) {
@@ -236,7 +200,7 @@ class CaughtStreams {
         while (!text.empty()) {
           std::size_t end = text.find('\n');
           std::string_view line = text.substr(0, end);
-          if (!Trim(line).empty()) {
+          if (!StripAsciiBlanks(line).empty()) {
             lines.push_back(OneLine(line));
           }
           if (end == std::string_view::npos) {
@@ -778,7 +742,7 @@ bool SummaryIsBirthday(std::string_view summary) {
   constexpr std::string_view kWord = "birthday";
   for (std::size_t i = 0; i + kWord.size() <= summary.size(); ++i) {
     if ((i == 0 || !IsLetter(summary[i - 1])) &&
-        StartsWithNoCase(summary.substr(i), kWord)) {
+        StartsWithIgnoringCase(summary.substr(i), kWord)) {
       return true;
     }
   }
@@ -788,10 +752,10 @@ bool SummaryIsBirthday(std::string_view summary) {
 std::string BirthdayName(std::string_view summary) {
   for (std::string_view suffix : {"'s birthday", "\xE2\x80\x99s birthday"}) {
     if (summary.size() > suffix.size() &&
-        StartsWithNoCase(summary.substr(summary.size() - suffix.size()),
-                         suffix)) {
+        StartsWithIgnoringCase(summary.substr(summary.size() - suffix.size()),
+                               suffix)) {
       return std::string(
-          Trim(summary.substr(0, summary.size() - suffix.size())));
+          StripAsciiBlanks(summary.substr(0, summary.size() - suffix.size())));
     }
   }
   return std::string(summary);

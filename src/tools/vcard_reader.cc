@@ -9,49 +9,15 @@
 #include <vector>
 
 #include "dates/gregorian.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace orvo {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && IsBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsAsciiDigit);
 }
 
 std::int32_t Number(std::string_view digits) {
@@ -104,24 +70,6 @@ struct Property {
   std::int32_t line = 0;
 };
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return out;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    c = LowerAscii(c);
-  }
-  return out;
-}
-
 // Splits a logical line at its first colon outside a quoted parameter
 // value. False for a line without one.
 bool ParseProperty(std::string_view line, std::int32_t number,
@@ -156,15 +104,15 @@ bool ParseProperty(std::string_view line, std::int32_t number,
       start = i + 1;
     }
   }
-  std::string_view name = Trim(pieces.front());
+  std::string_view name = StripAsciiBlanks(pieces.front());
   std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) {
-    property.group = Lower(name.substr(0, dot));
+    property.group = AsciiStrToLower(name.substr(0, dot));
     name.remove_prefix(dot + 1);
   }
-  property.name = Upper(name);
+  property.name = AsciiStrToUpper(name);
   for (std::size_t i = 1; i < pieces.size(); ++i) {
-    std::string_view piece = Trim(pieces[i]);
+    std::string_view piece = StripAsciiBlanks(pieces[i]);
     if (piece.empty()) {
       continue;
     }
@@ -173,8 +121,9 @@ bool ParseProperty(std::string_view line, std::int32_t number,
     if (equals == std::string_view::npos) {
       parameter.value = std::string(piece);
     } else {
-      parameter.name = Upper(Trim(piece.substr(0, equals)));
-      std::string_view value = Trim(piece.substr(equals + 1));
+      parameter.name =
+          AsciiStrToUpper(StripAsciiBlanks(piece.substr(0, equals)));
+      std::string_view value = StripAsciiBlanks(piece.substr(equals + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
       }
@@ -200,7 +149,7 @@ const std::string* FindParameter(const Property& property,
 bool IsQuotedPrintable(const Property& property) {
   for (const Parameter& parameter : property.parameters) {
     if ((parameter.name.empty() || parameter.name == "ENCODING") &&
-        EqualsNoCase(parameter.value, "QUOTED-PRINTABLE")) {
+        EqualsIgnoringCase(parameter.value, "QUOTED-PRINTABLE")) {
       return true;
     }
   }
@@ -218,7 +167,7 @@ int HexDigit(char c) {
   if (c >= '0' && c <= '9') {
     return c - '0';
   }
-  c = LowerAscii(c);
+  c = AsciiToLower(c);
   if (c >= 'a' && c <= 'f') {
     return c - 'a' + 10;
   }
@@ -249,9 +198,9 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string NormalCharset(std::string_view charset) {
   std::string out;
-  for (char c : Trim(charset)) {
+  for (char c : StripAsciiBlanks(charset)) {
     if (c != '-' && c != '_' && c != ' ') {
-      out.push_back(LowerAscii(c));
+      out.push_back(AsciiToLower(c));
     }
   }
   return out;
@@ -370,7 +319,7 @@ class CardReader {
   void Add(const Property& property) {
     const std::string& name = property.name;
     if (name == "VERSION") {
-      version_ = std::string(Trim(property.value));
+      version_ = std::string(StripAsciiBlanks(property.value));
       if (version_ != "2.1" && version_ != "3.0" && version_ != "4.0") {
         pending_notes_.push_back({"unknown vCard version \"" + version_ +
                                       "\"; read as the versions it knows",
@@ -506,14 +455,15 @@ class CardReader {
   void AddAndroidEvent(const Property& property) {
     std::string decoded = Decoded(property);
     std::vector<std::string_view> parts = SplitUnescaped(decoded, ';');
-    if (parts.size() < 2 || !EqualsNoCase(Trim(parts[0]), kAndroidEvent)) {
+    if (parts.size() < 2 ||
+        !EqualsIgnoringCase(StripAsciiBlanks(parts[0]), kAndroidEvent)) {
       return;
     }
-    std::string_view type = parts.size() > 2 ? Trim(parts[2]) : "";
+    std::string_view type = parts.size() > 2 ? StripAsciiBlanks(parts[2]) : "";
     PendingDate date{PendingDate::Which::kLabelled,
                      property,
                      true,
-                     std::string(Trim(parts[1])),
+                     std::string(StripAsciiBlanks(parts[1])),
                      {}};
     if (type == "3") {
       date.which = PendingDate::Which::kBirthday;
@@ -542,19 +492,19 @@ class CardReader {
       return false;
     }
     const std::string* type = FindParameter(property, "VALUE");
-    if (type != nullptr && EqualsNoCase(*type, "text")) {
+    if (type != nullptr && EqualsIgnoringCase(*type, "text")) {
       Skip("date given as text", card, property);
       return false;
     }
     const std::string* scale = FindParameter(property, "CALSCALE");
-    if (scale != nullptr && !EqualsNoCase(*scale, "gregorian")) {
+    if (scale != nullptr && !EqualsIgnoringCase(*scale, "gregorian")) {
       Skip("calendar other than the Gregorian", card, property);
       return false;
     }
     vcard::CardDate parsed;
     std::string reason;
     const std::string value = date.android ? date.date : Decoded(property);
-    if (!vcard::ParseCardDate(Trim(value), parsed, reason)) {
+    if (!vcard::ParseCardDate(StripAsciiBlanks(value), parsed, reason)) {
       Skip(reason, card, property);
       return false;
     }
@@ -583,7 +533,7 @@ class CardReader {
             date.android
                 ? date.label
                 : CleanName(vcard::ShownLabel(LabelOf(property.group)));
-        if (label.empty() || EqualsNoCase(label, "Other")) {
+        if (label.empty() || EqualsIgnoringCase(label, "Other")) {
           label = "Other date";
         }
         entry.text = label + " of " + card;
@@ -608,19 +558,19 @@ class CardReader {
 
 bool IsBeginCard(const Property& property) {
   return property.name == "BEGIN" && property.group.empty() &&
-         EqualsNoCase(Trim(property.value), "VCARD");
+         EqualsIgnoringCase(StripAsciiBlanks(property.value), "VCARD");
 }
 
 bool IsEndCard(const Property& property) {
   return property.name == "END" && property.group.empty() &&
-         EqualsNoCase(Trim(property.value), "VCARD");
+         EqualsIgnoringCase(StripAsciiBlanks(property.value), "VCARD");
 }
 
 // A line that closes or opens a card is never the rest of a value, even
 // after a quoted-printable line that ends in a stray "=".
 bool EndsOrBeginsCard(const PhysicalLine& line) {
   Property property;
-  return ParseProperty(Trim(line.text), line.number, property) &&
+  return ParseProperty(StripAsciiBlanks(line.text), line.number, property) &&
          (IsBeginCard(property) || IsEndCard(property));
 }
 
@@ -785,7 +735,7 @@ bool ToUtf8(std::string_view charset, std::string& text) {
 }
 
 std::string ShownLabel(std::string_view label) {
-  label = Trim(label);
+  label = StripAsciiBlanks(label);
   if (label.size() > 8 && label.substr(0, 4) == "_$!<" &&
       label.substr(label.size() - 4) == ">!$_") {
     return std::string(label.substr(4, label.size() - 8));
@@ -801,7 +751,7 @@ bool LooksLikeVcard(std::string_view data) {
   // size is not split into lines to be told from a card.
   while (!data.empty()) {
     std::size_t end = data.find_first_of("\r\n");
-    std::string_view text = Trim(data.substr(0, end));
+    std::string_view text = StripAsciiBlanks(data.substr(0, end));
     if (!text.empty()) {
       Property property;
       return ParseProperty(text, 1, property) && IsBeginCard(property);
@@ -830,7 +780,7 @@ VcardResult ReadVcards(std::string_view data, const std::string& file) {
     bool keep_blank = card.version() == "2.1";
     for (;;) {
       if (i < lines.size() && !lines[i].text.empty() &&
-          IsBlank(lines[i].text.front())) {
+          IsAsciiBlank(lines[i].text.front())) {
         logical.append(lines[i].text.substr(keep_blank ? 0 : 1));
         ++i;
       } else if (i < lines.size() && !logical.empty() &&
@@ -844,7 +794,8 @@ VcardResult ReadVcards(std::string_view data, const std::string& file) {
       }
     }
     Property property;
-    if (Trim(logical).empty() || !ParseProperty(logical, number, property)) {
+    if (StripAsciiBlanks(logical).empty() ||
+        !ParseProperty(logical, number, property)) {
       continue;
     }
     if (nested > 0) {
@@ -876,8 +827,8 @@ VcardResult ReadVcards(std::string_view data, const std::string& file) {
       continue;
     }
     if (property.name == "AGENT") {
-      std::string_view value = Trim(property.value);
-      if (StartsWithNoCase(value, "BEGIN:VCARD")) {
+      std::string_view value = StripAsciiBlanks(property.value);
+      if (StartsWithIgnoringCase(value, "BEGIN:VCARD")) {
         nested = 1;
       }
       after_agent = value.empty();
