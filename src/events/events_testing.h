@@ -1,12 +1,12 @@
-// Helpers for the events tests: a temporary directory that removes itself,
-// and a fixture that starts each test as a new run starts (settings at their
-// start values, a fresh event list) and frees the stored texts afterwards.
+// Helpers for the events tests, beside the shared temporary folder of
+// testing/temp_dir.h: a fixture that starts each test as a new run starts
+// (settings at their start values, a fresh event list) and frees the stored
+// texts afterwards.
 #ifndef ORVO_EVENTS_EVENTS_TESTING_H_
 #define ORVO_EVENTS_EVENTS_TESTING_H_
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,39 +23,9 @@
 #include "lls/lls_testing.h"
 #include "settings/settings.h"
 #include "settings/settings_testing.h"
+#include "testing/temp_dir.h"
 
 namespace orvo::testing {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string name = ::testing::TempDir() + "orvo-events-XXXXXX";
-    if (mkdtemp(name.data()) != nullptr) {
-      path_ = name;
-    }
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const {
-    return path_ + "/" + name;
-  }
-
-  // Writes bytes exactly as given (binary: no line ends translated).
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string file = *this / name;
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
-
- private:
-  std::string path_;
-};
 
 // Waits until a change made now would give a file a change time other than
 // the one the file at path has. File times step with the clock tick of the
