@@ -21,50 +21,27 @@ Checks that:
 Usage: contacts_e2e.py --import BIN --check BIN --orvo BIN [--update]
 """
 
-import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from import_runner import compare, environment, parse_programs, report_section, run  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "contacts")
 EXPECTED = os.path.join(FIXTURES, "expected")
 DAYS = ["20072027", "14032027", "15032027", "29022028", "11022027",
         "05062028", "25122028"]
-
-
-def run(command, **kwargs):
-    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          stdin=subprocess.DEVNULL, **kwargs)
-
-
-def report_section(stdout):
-    """The event report: everything from the first group heading on."""
-    for heading in (b"\nHappy Birthday to...\n", b"\nDon't forget...\n",
-                    b"\nOn this day...\n", b"No birthdays"):
-        at = stdout.find(heading)
-        if at >= 0:
-            return stdout[at:]
-    return b"<no event report>\n" + stdout
+# Where the event report starts: the first of these that stands in it.
+HEADINGS = (b"\nHappy Birthday to...\n", b"\nDon't forget...\n",
+            b"\nOn this day...\n", b"No birthdays")
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--import", dest="importer", required=True)
-    parser.add_argument("--check", required=True)
-    parser.add_argument("--orvo", required=True)
-    parser.add_argument("--update", action="store_true")
-    options = parser.parse_args()
-    for name in ("importer", "check", "orvo"):
-        setattr(options, name, os.path.abspath(getattr(options, name)))
-
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-           "TZ": "Europe/Berlin", "LC_ALL": "C"}
-    for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-        if key in os.environ:
-            env[key] = os.environ[key]
+    options = parse_programs()
+    env = environment(TZ="Europe/Berlin")
     inputs = sorted(n for n in os.listdir(FIXTURES) if n.endswith((".vcf", ".ics")))
     faults = [os.path.join("faults", n) for n in sorted(os.listdir(os.path.join(FIXTURES, "faults")))]
     failures = []
@@ -110,7 +87,7 @@ def main():
             if r.returncode != 0 or r.stderr:
                 failures.append(f"orvo -F{day}: status {r.returncode} "
                                 f"{r.stderr.decode(errors='replace')}")
-            actual[day] = report_section(r.stdout)
+            actual[day] = report_section(r.stdout, HEADINGS)
 
         # Without the module beside it, a calendar file is refused.
         alone = os.path.join(tmp, "alone")
@@ -127,22 +104,7 @@ def main():
         if r.returncode != 0 or b"Ada Example" not in r.stdout:
             failures.append("without the module: an address book not read")
 
-    for name, data in sorted(actual.items()):
-        path = os.path.join(EXPECTED, name)
-        if options.update:
-            os.makedirs(EXPECTED, exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
-            continue
-        try:
-            with open(path, "rb") as f:
-                expected = f.read()
-        except OSError:
-            expected = None
-        if expected != data:
-            failures.append(f"{name} differs from expected/{name}:\n"
-                            f"--- expected\n{(expected or b'').decode(errors='replace')}"
-                            f"--- actual\n{data.decode(errors='replace')}")
+    compare(actual, EXPECTED, options.update, failures)
     for failure in failures:
         print(failure)
     print(f"contacts_e2e: {len(inputs)} files, {len(DAYS)} days: "

@@ -18,46 +18,23 @@ temporary library, then checks that:
 Usage: import_e2e.py --import BIN --check BIN --orvo BIN [--update]
 """
 
-import argparse
 import os
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from import_runner import compare, environment, parse_programs, report_section, run  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "import")
 EXPECTED = os.path.join(FIXTURES, "expected")
-
-
-def run(command, **kwargs):
-    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          stdin=subprocess.DEVNULL, **kwargs)
-
-
-def report_section(stdout):
-    """The event report: everything from the first group heading on."""
-    for heading in (b"\nHappy Birthday to...\n", b"\nOn this day...\n"):
-        at = stdout.find(heading)
-        if at >= 0:
-            return stdout[at:]
-    return b"<no event report>\n" + stdout
+# Where the event report starts: the first of these that stands in it.
+HEADINGS = (b"\nHappy Birthday to...\n", b"\nOn this day...\n")
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--import", dest="importer", required=True)
-    parser.add_argument("--check", required=True)
-    parser.add_argument("--orvo", required=True)
-    parser.add_argument("--update", action="store_true")
-    options = parser.parse_args()
-    for name in ("importer", "check", "orvo"):
-        setattr(options, name, os.path.abspath(getattr(options, name)))
-
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TZ": "UTC",
-           "LC_ALL": "C", "HOME": os.path.join(FIXTURES, "home")}
-    for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-        if key in os.environ:
-            env[key] = os.environ[key]
+    options = parse_programs()
+    env = environment(TZ="UTC", HOME=os.path.join(FIXTURES, "home"))
     # Relative names, so that messages do not depend on the checkout's place.
     inputs = ["-I", "sys", "history.txt", "german.txt"]
     failures = []
@@ -83,7 +60,7 @@ def main():
         orvo = run([options.orvo, "-F2007", "-LIB=" + lib + "/"], env=env)
         if orvo.returncode != 0:
             failures.append(f"orvo: status {orvo.returncode}")
-        actual["july20"] = report_section(orvo.stdout)
+        actual["july20"] = report_section(orvo.stdout, HEADINGS)
 
         # With year folders: each year's lines, file by file, and what orvo
         # shows on Easter Sunday 2027 from the library and its year folder.
@@ -112,20 +89,9 @@ def main():
                             f"{check.returncode}\n{check.stdout.decode()}")
         orvo = run([options.orvo, "-F28032027", "-LIB=" + years_lib + "/",
                     "-LIB=" + years_lib + "/2027/"], env=env)
-        actual["easter2027"] = report_section(orvo.stdout)
+        actual["easter2027"] = report_section(orvo.stdout, HEADINGS)
 
-    for name, data in actual.items():
-        path = os.path.join(EXPECTED, name)
-        if options.update:
-            os.makedirs(EXPECTED, exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
-            continue
-        with open(path, "rb") as f:
-            expected = f.read()
-        if expected != data:
-            failures.append(f"{name} differs:\n--- expected\n{expected.decode()}"
-                            f"\n--- actual\n{data.decode()}")
+    compare(actual, EXPECTED, options.update, failures)
     for failure in failures:
         print(failure)
     if options.update:
