@@ -24,9 +24,9 @@ namespace orvo {
 
 namespace {
 
-// Occurrences an event may have in each year of the span: daily fits, an
-// hourly rule does not (it would bury every other entry of the day).
-constexpr std::int32_t kOccurrencesPerYear = 400;
+// Days of margin around the span that a rule is followed through: an event
+// at a UTC time may fall on the local day before or after.
+constexpr std::int32_t kMarginDays = 2;
 // Steps of a rule's iterator before giving up on reaching the span.
 constexpr std::int32_t kMaxIteratorSteps = 200000;
 // All-day events longer than this are no dates one wants on every day.
@@ -576,8 +576,15 @@ class Reader {
 
     // The occurrences, in the DTSTART's notation.
     std::vector<icaltimetype> occurrences;
-    std::size_t limit = static_cast<std::size_t>(
-        kOccurrencesPerYear * (span_.last_year - span_.first_year + 1));
+    // More distinct occurrences than days between the margins means more
+    // than one a day: an hourly rule would bury every other entry of the
+    // day. A daily one fits, however long it runs.
+    std::size_t limit = static_cast<std::size_t>(2 * kMarginDays);
+    for (std::int32_t year = span_.first_year; year <= span_.last_year;
+         ++year) {
+      limit += static_cast<std::size_t>(icaltime_days_in_year(year));
+    }
+    std::set<Stamp> followed;
     // DTSTART is always the first occurrence, even where the rule would
     // not give it (the last day of each month from the 18th).
     occurrences.push_back(start);
@@ -593,14 +600,16 @@ class Reader {
       icaltimetype from = start;
       from.year = span_.first_year - 1;
       from.month = 12;
-      from.day = 30;
+      from.day = 32 - kMarginDays;
+      Stamp first = {from.year, from.month, from.day, 0, 0, 0};
+      Stamp last = {span_.last_year + 1, 1, kMarginDays, 23, 59, 60};
       if (rule.count == 0 && icaltime_compare(start, from) < 0) {
         icalrecur_iterator_set_start(iterator.get(), from);
       }
       std::int32_t steps = 0;
       for (;;) {
         icaltimetype next = icalrecur_iterator_next(iterator.get());
-        if (icaltime_is_null_time(next) || next.year > span_.last_year + 1) {
+        if (icaltime_is_null_time(next) || last < StampOf(next)) {
           break;
         }
         if (++steps > kMaxIteratorSteps) {
@@ -611,9 +620,12 @@ class Reader {
           continue;
         }
         occurrences.push_back(next);
-        if (occurrences.size() > limit) {
-          Skip(event, "recurs more often than daily");
-          return;
+        if (!(StampOf(next) < first)) {
+          followed.insert(StampOf(next));
+          if (followed.size() > limit) {
+            Skip(event, "recurs more often than daily");
+            return;
+          }
         }
       }
     }

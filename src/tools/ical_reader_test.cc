@@ -220,6 +220,57 @@ TEST_F(IcalReaderTest, EventClasses) {
   }
 }
 
+// A rule without an end that gives one occurrence a day, or fewer, is read
+// on every day of any span; one that gives two a day is not.
+TEST_F(IcalReaderTest, DailyRulesWithoutEndFitAnySpan) {
+  struct DailyCase {
+    const char* start;
+    const char* rule;
+    CalendarSpan span;
+    std::size_t entries;
+    const char* skip;
+  };
+  const DailyCase cases[] = {
+      {"DTSTART;VALUE=DATE:20270101", "FREQ=DAILY", {2027, 2027}, 365, ""},
+      {"DTSTART;VALUE=DATE:20270101", "FREQ=DAILY", {2027, 2028}, 731, ""},
+      {"DTSTART;VALUE=DATE:20200101",
+       "FREQ=DAILY;INTERVAL=1",
+       {2027, 2028},
+       731,
+       ""},
+      {"DTSTART:20270601T080000", "FREQ=DAILY", {2027, 2028}, 580, ""},
+      {"DTSTART:20261231T230000Z", "FREQ=DAILY", {2027, 2027}, 365, ""},
+      {"DTSTART;VALUE=DATE:20270101",
+       "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR",
+       {2027, 2027},
+       261,
+       ""},
+      {"DTSTART;VALUE=DATE:20270101",
+       "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR,SA,SU",
+       {2027, 2028},
+       731,
+       ""},
+      {"DTSTART:20270101T080000",
+       "FREQ=DAILY;BYHOUR=8,20",
+       {2027, 2036},
+       0,
+       "recurs more often than daily"},
+  };
+  for (const DailyCase& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " " + c.rule);
+    CalendarResult result = ReadICalendar(
+        Calendar(std::string("BEGIN:VEVENT\r\nUID:p\r\n") + c.start +
+                 "\r\nRRULE:" + c.rule + "\r\nSUMMARY:Pill\r\nEND:VEVENT\r\n"),
+        "events.ics", c.span);
+    EXPECT_EQ(result.entries.size(), c.entries);
+    std::string skips;
+    for (const CalendarSkip& s : result.skips) {
+      skips += s.reason;
+    }
+    EXPECT_EQ(skips, c.skip);
+  }
+}
+
 TEST_F(IcalReaderTest, CountsEvents) {
   CalendarResult result = ReadICalendar(
       Calendar("BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270101\r\nSUMMARY:A\r\n"

@@ -4,8 +4,8 @@ python3-recurring-ical-events (with python3-icalendar).
 
 The exporters' fixtures of tests/tools/contacts and a generated set of a
 few thousand random cards and events are imported with
-`orvo-import -o LIB --years 2027-2028`; then, for every day of 2027 and
-2028, the entries orvo shows from LIB and LIB/YYYY/ are compared with the
+`orvo-import -o LIB --years 2027-2028` (or the span --years gives); then,
+for every day of the span, the entries orvo shows from LIB and LIB/YYYY/ are compared with the
 ones the oracles give for that day: a card's birthday and anniversaries,
 read by vobject (quoted-printable 2.1 by allowQP), every day of every
 occurrence recurring_ical_events expands (EXDATE, RDATE and RECURRENCE-ID
@@ -392,7 +392,8 @@ def make_events(rng, count):
             rule = rng.choice(["FREQ=MONTHLY;BYMONTHDAY=15", "FREQ=MONTHLY;BYDAY=2TU",
                                "FREQ=MONTHLY;BYDAY=-1FR;COUNT=10",
                                "FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20270601",
-                               "FREQ=DAILY;COUNT=12", "FREQ=MONTHLY;BYMONTHDAY=-1"])
+                               "FREQ=DAILY;COUNT=12", "FREQ=MONTHLY;BYMONTHDAY=-1",
+                               "FREQ=DAILY", "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR"])
             personal += event(f"r{k}", [f"DTSTART;VALUE=DATE:{fmt_date(start)}",
                                         f"RRULE:{rule}", f"SUMMARY:{name}"])
         elif kind in (5, 6):
@@ -405,7 +406,10 @@ def make_events(rng, count):
                 line = f"DTSTART;TZID={rng.choice(zones)}:{at.strftime('%Y%m%dT%H%M%S')}"
             else:
                 line = f"DTSTART:{at.strftime('%Y%m%dT%H%M%S')}"
-            personal += event(f"t{k}", [line, f"SUMMARY:{name}"])
+            body = [line, f"SUMMARY:{name}"]
+            if form != 1 and rng.random() < 0.1:
+                body.append("RRULE:FREQ=DAILY")  # a daily reminder without an end
+            personal += event(f"t{k}", body)
         elif kind == 7:
             zone = rng.choice(zones)
             at = datetime.datetime(start.year, start.month, start.day, rng.randint(7, 20), 0)
@@ -494,13 +498,18 @@ def skip_counts(stderr):
 
 
 def main():
+    global FIRST_YEAR, LAST_YEAR
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--import", dest="importer", required=True)
     parser.add_argument("--orvo", required=True)
     parser.add_argument("--cards", type=int, default=3000)
     parser.add_argument("--events", type=int, default=2000)
     parser.add_argument("--seed", type=int, default=20270720)
+    parser.add_argument("--years", default=f"{FIRST_YEAR}-{LAST_YEAR}",
+                        help="the span imported and compared, FIRST-LAST")
     args = parser.parse_args()
+    first, _, last = args.years.partition("-")
+    FIRST_YEAR, LAST_YEAR = int(first), int(last or first)
 
     os.environ["TZ"] = ZONE
     local = zoneinfo.ZoneInfo(ZONE)
