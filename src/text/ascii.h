@@ -1,8 +1,8 @@
-// ASCII character tests, case changes and blank trimming that do not depend
-// on the locale: a database line or an export means the same bytes whatever
-// LC_CTYPE says, so <cctype> is no help. Only the letters A-Z and a-z change
-// case; bytes above 0x7F (UTF-8, Latin-1) are never letters, digits or blanks
-// here and pass through as they are.
+// ASCII character tests, case changes, blank trimming and a text brought onto
+// one line, none of which depends on the locale: a database line or an export
+// means the same bytes whatever LC_CTYPE says, so <cctype> is no help. Only the
+// letters A-Z and a-z change case; bytes above 0x7F (UTF-8, Latin-1) are never
+// letters, digits or blanks here and pass through as they are.
 #ifndef ORVO_TEXT_ASCII_H_
 #define ORVO_TEXT_ASCII_H_
 
@@ -79,6 +79,26 @@ constexpr std::string_view StripAsciiBlanks(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
+}
+
+// The text as one line: every ASCII control (tab, line ends and DEL
+// included) a blank, each run of blanks one, none at either end.
+inline std::string OnOneLine(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == ' ') {
+      if (!out.empty() && out.back() != ' ') {
+        out.push_back(' ');
+      }
+    } else {
+      out.push_back(c);
+    }
+  }
+  while (!out.empty() && out.back() == ' ') {
+    out.pop_back();
+  }
+  return out;
 }
 
 }  // namespace orvo

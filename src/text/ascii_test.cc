@@ -95,5 +95,23 @@ TEST(Ascii, StripsSpacesAndTabsOnly) {
   }
 }
 
+TEST(Ascii, BringsATextOntoOneLine) {
+  const struct {
+    std::string_view text;
+    std::string_view line;
+  } cases[] = {
+      {"", ""},
+      {" \t\r\n", ""},
+      {"Ada  Example", "Ada Example"},
+      {"\tAda\r\nExample \x7F", "Ada Example"},
+      {"a\x1B[2Jb", "a [2Jb"},
+      {std::string_view("a\0b", 3), "a b"},
+      {"caf\xC3\xA9\xC2\x9B", "caf\xC3\xA9\xC2\x9B"},  // C1 bytes stay
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OnOneLine(c.text), c.line) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace orvo

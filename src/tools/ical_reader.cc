@@ -38,25 +38,6 @@ bool IsLetter(char c) {
   return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
 }
 
-// A summary on one line: controls become blanks, runs of blanks one.
-std::string OneLine(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == ' ') {
-      if (!out.empty() && out.back() != ' ') {
-        out.push_back(' ');
-      }
-    } else {
-      out.push_back(c);
-    }
-  }
-  while (!out.empty() && out.back() == ' ') {
-    out.pop_back();
-  }
-  return out;
-}
-
 std::string_view SkipByteOrderMark(std::string_view data) {
   if (data.substr(0, 3) == "\xEF\xBB\xBF") {
     data.remove_prefix(3);
@@ -142,7 +123,7 @@ Prepared Prepare(std::string_view data) {
                open.back().name == "VEVENT" && open.back().summary.empty()) {
       std::size_t colon = unfolded.find(':');
       if (colon != std::string::npos) {
-        open.back().summary = OneLine(view.substr(colon + 1));
+        open.back().summary = OnOneLine(view.substr(colon + 1));
       }
     }
   }
@@ -201,7 +182,7 @@ class CaughtStreams {
           std::size_t end = text.find('\n');
           std::string_view line = text.substr(0, end);
           if (!StripAsciiBlanks(line).empty()) {
-            lines.push_back(OneLine(line));
+            lines.push_back(OnOneLine(line));
           }
           if (end == std::string_view::npos) {
             break;
@@ -378,7 +359,8 @@ class Reader {
                            calendar, ICAL_VEVENT_COMPONENT)) {
       const char* summary = icalcomponent_get_summary(c);
       events.push_back({c, std::atoi(XValue(c, kLineProperty).c_str()),
-                        OneLine(summary == nullptr ? "" : summary), birthdays});
+                        OnOneLine(summary == nullptr ? "" : summary),
+                        birthdays});
     }
     // A RECURRENCE-ID event replaces one occurrence of the series of its
     // UID; one without its series is an event of its own.
@@ -439,7 +421,7 @@ class Reader {
                                "EXDATE", "RECURRENCE-ID"}) {
         if (message.find(std::string(" in ") + name + " property") !=
             std::string_view::npos) {
-          detail = OneLine(message);
+          detail = OnOneLine(message);
           return "unreadable date or rule";
         }
       }

@@ -258,27 +258,6 @@ std::vector<std::string_view> SplitUnescaped(std::string_view text,
   return parts;
 }
 
-// A name as one line: every control character a blank, runs of blanks one
-// blank, none at either end.
-std::string CleanName(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    bool blank = byte < 0x20 || byte == 0x7F;
-    if (blank || c == ' ') {
-      if (!out.empty() && out.back() != ' ') {
-        out.push_back(' ');
-      }
-    } else {
-      out.push_back(c);
-    }
-  }
-  while (!out.empty() && out.back() == ' ') {
-    out.pop_back();
-  }
-  return out;
-}
-
 // A date property waiting for the card's name.
 struct PendingDate {
   enum class Which { kBirthday, kAnniversary, kLabelled } which;
@@ -406,7 +385,7 @@ class CardReader {
   // The value as UTF-8 text: quoted-printable decoded, the charset
   // converted, escapes undone, on one line.
   std::string Text(const Property& property) {
-    return CleanName(Unescape(Decoded(property)));
+    return OnOneLine(Unescape(Decoded(property)));
   }
 
   // The value's bytes as UTF-8, escapes not yet undone.
@@ -440,7 +419,7 @@ class CardReader {
         continue;
       }
       for (std::string_view piece : SplitUnescaped(parts[index], ',')) {
-        std::string text = CleanName(Unescape(piece));
+        std::string text = OnOneLine(Unescape(piece));
         if (!text.empty()) {
           if (!name.empty()) {
             name.push_back(' ');
@@ -470,7 +449,7 @@ class CardReader {
     } else if (type == "1") {
       date.which = PendingDate::Which::kAnniversary;
     } else if (type == "0" && parts.size() > 3) {
-      date.label = CleanName(Unescape(parts[3]));
+      date.label = OnOneLine(Unescape(parts[3]));
     }
     dates_.push_back(std::move(date));
   }
@@ -532,7 +511,7 @@ class CardReader {
         std::string label =
             date.android
                 ? date.label
-                : CleanName(vcard::ShownLabel(LabelOf(property.group)));
+                : OnOneLine(vcard::ShownLabel(LabelOf(property.group)));
         if (label.empty() || EqualsIgnoringCase(label, "Other")) {
           label = "Other date";
         }
