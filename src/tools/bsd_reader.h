@@ -45,9 +45,9 @@ class BsdSink {
   virtual void Problem(const BsdProblem& problem) = 0;
   // A file the user named, read whole and not yet taken as a calendar
   // file: true when the sink took it as one of another format (an address
-  // book), which is then not read here.
-  virtual bool TakeOtherFormat(const std::string& path,
-                               const std::string& bytes) {
+  // book), which is then not read here. The sink may recode the bytes
+  // that are read here (UTF-16 to UTF-8).
+  virtual bool TakeOtherFormat(const std::string& path, std::string& bytes) {
     (void)path;
     (void)bytes;
     return false;

@@ -95,7 +95,70 @@ void Tell(std::vector<Told>& told, ContactsSink& sink) {
   }
 }
 
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
 }  // namespace
+
+std::string ConvertWideText(std::string& data) {
+  const std::string_view bytes = data;
+  if (bytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4) ||
+      bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) {
+    return "UTF-32 text; orvo-import reads UTF-8 (and UTF-16)";
+  }
+  bool big_endian = false;
+  if (bytes.substr(0, 2) == "\xFE\xFF") {
+    big_endian = true;
+  } else if (bytes.substr(0, 2) != "\xFF\xFE") {
+    // No mark: a first line with NULs, the first of its two bytes NUL
+    // (big-endian) or the second (little-endian).
+    const std::string_view first = bytes.substr(0, bytes.find('\n'));
+    if (bytes.size() < 2 || first.find('\0') == std::string_view::npos ||
+        (bytes[0] == '\0') == (bytes[1] == '\0')) {
+      return {};
+    }
+    big_endian = bytes[0] == '\0';
+  }
+  std::string out;
+  out.reserve(bytes.size());
+  const auto unit = [&](std::size_t i) {
+    const auto hi = static_cast<unsigned char>(bytes[big_endian ? i : i + 1]);
+    const auto lo = static_cast<unsigned char>(bytes[big_endian ? i + 1 : i]);
+    return static_cast<char32_t>((hi << 8) | lo);
+  };
+  std::size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size() &&
+        unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(out, c);
+  }
+  if (i < bytes.size()) {
+    AppendUtf8(out, 0xFFFD);  // an odd byte at the end
+  }
+  data = std::move(out);
+  return {};
+}
 
 InputFormat FormatOf(std::string_view data) {
   if (LooksLikeVcard(data)) {

@@ -22,6 +22,13 @@ enum class InputFormat {
 
 InputFormat FormatOf(std::string_view data);
 
+// Text saved as UTF-16 (a byte order mark FF FE or FE FF, or a first line
+// of ASCII with a NUL beside each letter), as Windows tools save it,
+// converted to UTF-8 in place; a pair of bytes that is no character
+// becomes U+FFFD. Returns empty, or why the text cannot be read (UTF-32),
+// and then leaves it as it is.
+std::string ConvertWideText(std::string& data);
+
 class ContactsSink {
  public:
   virtual ~ContactsSink() = default;

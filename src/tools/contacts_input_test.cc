@@ -35,6 +35,47 @@ TEST(ContactsInputTest, FormatByContent) {
   EXPECT_EQ(FormatOf(""), InputFormat::kBsdCalendar);
 }
 
+TEST(ContactsInputTest, WideTextBecomesUtf8) {
+  using namespace std::string_literals;
+  struct WideCase {
+    std::string in, out, reason;
+  };
+  const WideCase cases[] = {
+      {"\xFF\xFE"
+       "B\0:\0\xE9\0\n\0"s,
+       "\xEF\xBB\xBF"
+       "B:\xC3\xA9\n",
+       ""},
+      {"\xFE\xFF\0B\0:\x20\xAC\0\n"s,
+       "\xEF\xBB\xBF"
+       "B:\xE2\x82\xAC\n",
+       ""},
+      {"B\0E\0\n\0"s, "BE\n", ""},
+      {"\0B\0E\0\n"s, "BE\n", ""},
+      // A pair of surrogates, a lone one, an odd byte at the end.
+      {"\xFF\xFE\x3D\xD8\x00\xDE\x00\xD8\x41\0\x42"s,
+       "\xEF\xBB\xBF\xF0\x9F\x98\x80\xEF\xBF\xBD"
+       "A\xEF\xBF\xBD",
+       ""},
+      {"\xFF\xFE\0\0B\0\0\0"s, "\xFF\xFE\0\0B\0\0\0"s,
+       "UTF-32 text; orvo-import reads UTF-8 (and UTF-16)"},
+      // Not wide: UTF-8, a NUL only after the first line, all NULs.
+      {"\xEF\xBB\xBF"
+       "07/20\tA\n",
+       "\xEF\xBB\xBF"
+       "07/20\tA\n",
+       ""},
+      {"07/20\tA\n\0B"s, "07/20\tA\n\0B"s, ""},
+      {"\0\0\0\0"s, "\0\0\0\0"s, ""},
+      {"", "", ""},
+  };
+  for (const WideCase& c : cases) {
+    std::string data = c.in;
+    EXPECT_EQ(ConvertWideText(data), c.reason);
+    EXPECT_EQ(data, c.out);
+  }
+}
+
 TEST(ContactsInputTest, CardSkipsAreToldWithTheCard) {
   Recorder sink;
   ImportVcards(

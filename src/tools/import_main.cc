@@ -343,8 +343,13 @@ class ImportRun final : public orvo::BsdSink, public orvo::ContactsSink {
     }
   }
 
-  bool TakeOtherFormat(const std::string& path,
-                       const std::string& bytes) override {
+  bool TakeOtherFormat(const std::string& path, std::string& bytes) override {
+    if (const std::string wide = orvo::ConvertWideText(bytes); !wide.empty()) {
+      std::fprintf(stderr, "orvo-import: %s: %s\n", ShownSource(path).c_str(),
+                   wide.c_str());
+      unreadable_ = true;
+      return true;
+    }
     switch (orvo::FormatOf(bytes)) {
       case orvo::InputFormat::kBsdCalendar:
         return false;

@@ -62,6 +62,26 @@ def main():
             if r2.stderr.replace(b"renamed.txt", name.encode()) != r.stderr and \
                     not name.startswith("faults"):
                 failures.append(f"{name}: read otherwise under the name renamed.txt")
+            # Saved as UTF-16 (as Windows tools may save it), with a byte
+            # order mark either way round or none: read as in UTF-8.
+            with open(os.path.join(FIXTURES, name), "rb") as f:
+                data = f.read()
+            try:
+                text = data.decode("utf-8")
+            except UnicodeDecodeError:
+                continue  # 8-bit text of a charset the card names
+            for encoding in ("utf-16", "utf-16-be", "utf-16-le"):
+                wide = os.path.join(tmp, "wide.txt")
+                with open(wide, "wb") as f:
+                    mark = "\ufeff" if encoding == "utf-16-be" else ""
+                    f.write((mark + text).encode(encoding))
+                r3 = run([options.importer, "--years", "2027-2028", "-n", "X", "-o",
+                          os.path.join(tmp, "wide", encoding, name), "wide.txt"],
+                         cwd=tmp, env=env)
+                if r3.returncode != r.returncode or \
+                        r3.stderr.replace(b"wide.txt", name.encode()) != r.stderr:
+                    failures.append(f"{name}: read otherwise in {encoding}: "
+                                    f"{r3.stderr.decode(errors='replace')}")
 
         library = os.path.join(tmp, "days")
         for name in inputs:
@@ -88,6 +108,24 @@ def main():
                 failures.append(f"orvo -F{day}: status {r.returncode} "
                                 f"{r.stderr.decode(errors='replace')}")
             actual[day] = report_section(r.stdout, HEADINGS)
+
+        # UTF-32 is refused, the library kept as it was.
+        wide = os.path.join(tmp, "wide.vcf")
+        with open(os.path.join(FIXTURES, "google.vcf"), encoding="utf-8") as f:
+            text = f.read()
+        with open(wide, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+        kept = os.path.join(tmp, "kept")
+        run([options.importer, "-o", kept, wide], env=env)
+        before = sorted((n, open(os.path.join(kept, n), "rb").read()) for n in os.listdir(kept))
+        with open(wide, "w", encoding="utf-32", newline="") as f:
+            f.write(text)
+        r = run([options.importer, "-o", kept, wide], cwd=tmp, env=env)
+        actual["utf-32.err"] = r.stderr.replace(tmp.encode(), b"TMP")
+        after = sorted((n, open(os.path.join(kept, n), "rb").read()) for n in os.listdir(kept))
+        if r.returncode != 1 or after != before:
+            failures.append(f"UTF-32: status {r.returncode}, "
+                            f"{'library kept' if after == before else 'library changed'}")
 
         # Without the module beside it, a calendar file is refused.
         alone = os.path.join(tmp, "alone")
