@@ -179,6 +179,12 @@ void ImportVcards(std::string_view data, const std::string& file,
   // Skips and notes told in the order of their lines.
   std::vector<Told> told;
   for (const VcardSkip& skip : result.skips) {
+    if (skip.reason == kOutsideCard) {
+      // Counted, and shown with its line under -v: a blank-free line
+      // between cards is more often an export's noise than a lost date.
+      sink.Skip({skip.source, skip.reason, 1, false});
+      continue;
+    }
     // "a card without a name: card without a name" says it twice.
     const bool unnamed =
         skip.card.empty() && skip.reason == "card without a name";

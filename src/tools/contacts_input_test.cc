@@ -82,10 +82,11 @@ TEST(ContactsInputTest, CardSkipsAreToldWithTheCard) {
       "BEGIN:VCARD\nVERSION:3.0\nFN:Lea\nBDAY:1990-02-31\nEND:VCARD\n"
       "BEGIN:VCARD\nVERSION:3.0\nBDAY:1990-02-01\nEND:VCARD\n"
       "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=KOI8-R:X\nBDAY:19900101\n"
-      "END:VCARD\n",
+      "END:VCARD\nFN:Stray\n",
       "a.vcf", sink);
   const std::vector<std::string> expected = {
       "B X",
+      "skip a.vcf:15 line outside a card",
       "a.vcf:4: card \"Lea\": invalid date \"1990-02-31\", skipped",
       "skip a.vcf:4 invalid date (told)",
       "a.vcf:8: a card without a name: \"1990-02-01\", skipped",

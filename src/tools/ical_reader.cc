@@ -74,6 +74,12 @@ Prepared Prepare(std::string_view data) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
       line.remove_suffix(1);
     }
+    // Two exports joined (cat a.ics b.ics) keep the second one's byte
+    // order mark before its BEGIN line.
+    if (line.substr(0, 3) == "\xEF\xBB\xBF" &&
+        StartsWithIgnoringCase(line.substr(3), "BEGIN")) {
+      line.remove_prefix(3);
+    }
     lines.push_back(line);
     position = next;
   }

@@ -213,6 +213,16 @@ TEST_F(IcalReaderTest, EventClasses) {
        years,
        "2027-07-04 S year 0000 @2 Long name\n"
        "2028-07-04 S year 0000 @9 Two, with a comma\n"},
+      {"two exports joined, each with a byte order mark",
+       "\xEF\xBB\xBF"
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n"
+       "DTSTART;VALUE=DATE:20270704\r\nSUMMARY:One\r\nEND:VEVENT\r\n"
+       "END:VCALENDAR\r\n"
+       "\xEF\xBB\xBF"
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n"
+       "DTSTART;VALUE=DATE:20280704\r\nSUMMARY:Two\r\nEND:VEVENT\r\n"
+       "END:VCALENDAR\r\n",
+       years, "2027-07-04 S year 0000 @2 One\n2028-07-04 S year 0000 @8 Two\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -772,9 +772,20 @@ VcardResult ReadVcards(std::string_view data, const std::string& file) {
         break;
       }
     }
+    // Two exports joined (cat a.vcf b.vcf) keep the second one's byte
+    // order mark before its BEGIN line.
+    if (logical.compare(0, 3, "\xEF\xBB\xBF") == 0 &&
+        StartsWithIgnoringCase(StripAsciiBlanks(logical.substr(3)), "BEGIN")) {
+      logical.erase(0, 3);
+    }
+    if (StripAsciiBlanks(logical).empty()) {
+      continue;
+    }
     Property property;
-    if (StripAsciiBlanks(logical).empty() ||
-        !ParseProperty(logical, number, property)) {
+    if (!ParseProperty(logical, number, property)) {
+      if (!card.open() && nested == 0) {
+        result.skips.push_back({{file, number}, kOutsideCard, {}, logical});
+      }
       continue;
     }
     if (nested > 0) {
@@ -799,6 +810,7 @@ VcardResult ReadVcards(std::string_view data, const std::string& file) {
       continue;
     }
     if (!card.open()) {
+      result.skips.push_back({{file, number}, kOutsideCard, {}, logical});
       continue;
     }
     if (IsEndCard(property)) {

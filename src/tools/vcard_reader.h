@@ -17,6 +17,10 @@
 
 namespace orvo {
 
+// The reason of a skip of a line that is in no card (between cards, or
+// before the first), with no card named.
+inline constexpr char kOutsideCard[] = "line outside a card";
+
 // A date, or a card, left out: why, which card, where.
 struct VcardSkip {
   ImportSource source;  // the line of the property

@@ -286,6 +286,21 @@ TEST(VcardReaderTest, ExportersAndFaults) {
        "BEGIN:VCARD\nVERSION:2.1\nBDAY:19900720\n"
        "FN;ENCODING=QUOTED-PRINTABLE:Zed=\nEND:VCARD\n",
        "B 07-20 1990 @3 Zed\n"},
+      {"two exports joined, each with a byte order mark",
+       "\xEF\xBB\xBF"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:First File\r\n"
+       "BDAY:1990-01-01\r\nEND:VCARD\r\n"
+       "\xEF\xBB\xBF"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Second File\r\n"
+       "BDAY:1990-01-02\r\nEND:VCARD\r\n",
+       "B 01-01 1990 @4 First File\nB 01-02 1990 @9 Second File\n"},
+      {"lines outside a card, with and without a colon; blank ones not",
+       "NOTE:before\nBEGIN:VCARD\nFN:A\nBDAY:1990-01-01\nEND:VCARD\n\n"
+       "FN:Stray\nBDAY:1990-01-05\n\nno colon\n",
+       "B 01-01 1990 @4 A\nskip @1 line outside a card [] NOTE:before\n"
+       "skip @7 line outside a card [] FN:Stray\n"
+       "skip @8 line outside a card [] BDAY:1990-01-05\n"
+       "skip @10 line outside a card [] no colon\n"},
   };
   for (const CardCase& c : cases) {
     SCOPED_TRACE(c.name);
