@@ -433,7 +433,13 @@ DbWriter::Ownership DbWriter::Judge(const OutputInfo& info,
   }
   recorded = ReadSources(info.header);
   // Written before files named their sources: the writer's own, as then.
-  if (recorded.empty() || recorded == sources_) {
+  // A plain "-" (standard input, as files recorded it before its kind was
+  // added) is what any standard input may replace.
+  const auto same = [](const std::string& was, const std::string& is) {
+    return was == is || (was == "-" && is.rfind("- (", 0) == 0);
+  };
+  if (recorded.empty() || std::equal(recorded.begin(), recorded.end(),
+                                     sources_.begin(), sources_.end(), same)) {
     return Ownership::kOwn;
   }
   return Ownership::kOtherSource;

@@ -61,8 +61,16 @@ std::string Shown(std::string_view name) {
   return orvo::ShownName(stderr, name);
 }
 
+// Standard input is recorded as "-", or "- (vCard)" and "- (iCalendar)"
+// for an address book or calendar file read from it, so that a calendar
+// piped in is not taken for the contacts piped in before it.
+constexpr const char kStandardInputOf[] = "- (";
+
 // An input as a message names it.
 std::string ShownSource(const std::string& source) {
+  if (source.rfind(kStandardInputOf, 0) == 0 && source.back() == ')') {
+    return "(standard input, " + source.substr(3, source.size() - 4) + ")";
+  }
   return source == "-" ? std::string("(standard input)") : Shown(source);
 }
 
@@ -151,7 +159,8 @@ class ImportRun final : public orvo::BsdSink, public orvo::ContactsSink {
     }
     // Every input named, read or not, so that a run that could not read one
     // (--keep-going) still knows the files as its own the next time.
-    sources_.push_back(file == "-" ? file : orvo::RealPath(file));
+    sources_.push_back(file == "-" ? file + standard_input_kind_
+                                   : orvo::RealPath(file));
   }
 
   // The inputs read, as the written files record them.
@@ -354,9 +363,15 @@ class ImportRun final : public orvo::BsdSink, public orvo::ContactsSink {
       case orvo::InputFormat::kBsdCalendar:
         return false;
       case orvo::InputFormat::kVcard:
+        if (path == "-") {
+          standard_input_kind_ = " (vCard)";
+        }
         orvo::ImportVcards(bytes, path, *this);
         return true;
       case orvo::InputFormat::kICalendar: {
+        if (path == "-") {
+          standard_input_kind_ = " (iCalendar)";
+        }
         std::string error;
         if (!orvo::ImportICalendar(bytes, path,
                                    {options_.first_year, options_.last_year},
@@ -418,6 +433,7 @@ class ImportRun final : public orvo::BsdSink, public orvo::ContactsSink {
   bool unreadable_ = false;  // an input named by the user could not be read
   int inputs_read_ = 0;
   std::vector<std::string> sources_;
+  std::string standard_input_kind_;  // what standard input held, after "-"
   std::map<std::string, int> skipped_;
   int skipped_total_ = 0;
   int entries_ = 0;

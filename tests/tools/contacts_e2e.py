@@ -23,6 +23,7 @@ Usage: contacts_e2e.py --import BIN --check BIN --orvo BIN [--update]
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -126,6 +127,41 @@ def main():
         if r.returncode != 1 or after != before:
             failures.append(f"UTF-32: status {r.returncode}, "
                             f"{'library kept' if after == before else 'library changed'}")
+
+        # Standard input records what it held: a calendar piped in does not
+        # replace the contacts piped in before it under the default name,
+        # the same kind of input does; files that recorded a plain "-"
+        # stay replaceable.
+        piped = os.path.join(tmp, "piped")
+
+        def pipe(name, *extra):
+            with open(os.path.join(FIXTURES, name), "rb") as f:
+                return subprocess.run([options.importer, "-o", "piped", *extra, "-"],
+                                      input=f.read(), capture_output=True, env=env,
+                                      cwd=tmp)
+
+        def library_files():
+            return sorted((n, open(os.path.join(piped, n), "rb").read())
+                          for n in os.listdir(piped) if n.startswith("IMPORT."))
+
+        first = pipe("google.vcf")
+        contacts = library_files()
+        second = pipe("holidays.ics", "--years", "2027-2028")
+        actual["standard-input-kinds.err"] = second.stderr
+        if first.returncode != 0 or second.returncode != 1 or library_files() != contacts:
+            failures.append(f"standard input: a calendar replaced contacts "
+                            f"(status {first.returncode}, {second.returncode})")
+        again = pipe("google.vcf")
+        if again.returncode != 0 or library_files() != contacts:
+            failures.append(f"standard input: the same kind not replaced: "
+                            f"{again.stderr.decode(errors='replace')}")
+        for name, data in contacts:
+            with open(os.path.join(piped, name), "wb") as f:
+                f.write(data.replace(b"*  source: - (vCard)\n", b"*  source: -\n"))
+        old = pipe("google.vcf")
+        if old.returncode != 0 or library_files() != contacts:
+            failures.append(f"standard input: a file recorded as - not replaced: "
+                            f"{old.stderr.decode(errors='replace')}")
 
         # Without the module beside it, a calendar file is refused.
         alone = os.path.join(tmp, "alone")
