@@ -180,6 +180,24 @@ def main():
         expect("orvo-import through a pipe: the text as it is",
                b"Title \x1b]0;owned\x07 clear\n" in out, True)
 
+        # orvo-import's messages: an include name from the file's content,
+        # a file name from the command line.
+        including = os.path.join(tmp, "calendar.incesc")
+        with open(including, "wb") as f:
+            f.write(b'07/20\tSome text here\n#include "x\x1b]0;owned\x07y"\n')
+        missing = os.path.join(tmp, "no\x1b]0;t\x07such.vcf")
+        for what, command, shown, raw in (
+                ("an include name", [importer, including],
+                 b'cannot find include "x^[]0;owned^Gy"', b'"x\x1b]0;owned\x07y"'),
+                ("a file name", [importer, missing],
+                 b"no^[]0;t^Gsuch.vcf", b"no\x1b]0;t\x07such.vcf")):
+            status, out, _ = on_terminal(command)
+            expect(f"orvo-import on a terminal: {what}: status", status, 1)
+            expect(f"orvo-import on a terminal: {what} escaped",
+                   shown in out and b"\x1b" not in out, True)
+            status, _, err = piped(command)
+            expect(f"orvo-import through a pipe: {what} as it is", raw in err, True)
+
         # Output that cannot be written.
         with open("/dev/full", "wb") as full:
             p = subprocess.run([check, lib + "/"], stdout=full, stderr=subprocess.PIPE,
