@@ -22,9 +22,11 @@ stamp file says so) is used again, so a second run measures the same bytes.
 import math
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -307,16 +309,23 @@ def memory(name, directory):
 
 def timed_run(argv):
     """Seconds of one run, best of three (a single slow run on a shared
-    machine is not growth); None when it takes longer than the timeout."""
+    machine is not growth); None when it takes longer than the timeout. The
+    child is reaped by a blocking wait, with a timer that kills it: waiting
+    with a timeout would poll, and round the times up to the poll's steps."""
+    argv = command(argv)
     best = None
     for _ in range(3):
         start = time.perf_counter()
-        try:
-            subprocess.run(argv, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=GROWTH_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            return None
+        pid = os.posix_spawn(argv[0], argv, os.environ,
+                             file_actions=DEVNULL_ACTIONS)
+        timer = threading.Timer(GROWTH_TIMEOUT,
+                                lambda: os.kill(pid, signal.SIGKILL))
+        timer.start()
+        _, status = os.waitpid(pid, 0)
         took = time.perf_counter() - start
+        timer.cancel()
+        if os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGKILL:
+            return None
         best = took if best is None else min(best, took)
         if took > 2:
             break  # long enough to be measured once
