@@ -19,14 +19,14 @@
 namespace orvo::fuzzing {
 namespace {
 
-bool Valid(const CivilDay& d) {
+bool Valid(const CivilDate& d) {
   return IsValidDate(d.year, d.month, d.day) != 0;
 }
 
-void CheckDay(const CivilDay& d) {
+void CheckDay(const CivilDate& d) {
   Check(Valid(d), "an invalid date was read");
-  const CivilDay next = NextDay(d);
-  const CivilDay previous = PreviousDay(d);
+  const CivilDate next = NextDay(d);
+  const CivilDate previous = PreviousDay(d);
   Check(Valid(next) && Valid(previous), "a step left the valid dates");
   Check(PreviousDay(next) == d && NextDay(previous) == d,
         "a step forward and back did not return");
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                               size - 1);
   switch (data[0] % 4) {
     case 0:
-      if (const std::optional<CivilDay> d = ParseStamp(text)) {
+      if (const std::optional<CivilDate> d = ParseStamp(text)) {
         CheckDay(*d);
         // Whatever the stamp says, today's days missed stay within the cap.
         const Missed missed = MissedSince(std::string(text), {2027, 1, 1});
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       }
       break;
     case 1:
-      if (const std::optional<CivilDay> d = ParseTodayOption(text)) {
+      if (const std::optional<CivilDate> d = ParseTodayOption(text)) {
         CheckDay(*d);
         const Span span = PlanSpan({*d, std::nullopt, std::nullopt, false, 0});
         Check(span.back == 0 && span.ahead >= 1 && span.ahead <= 3,

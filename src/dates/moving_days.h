@@ -10,6 +10,7 @@
 
 namespace orvo {
 
+// A Gregorian date as orvo takes it: a negative year n is n BC.
 struct CivilDate {
   std::int32_t year;
   std::int32_t month;  // 1..12

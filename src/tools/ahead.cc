@@ -13,10 +13,6 @@
 namespace orvo {
 namespace {
 
-std::int32_t MonthLength(std::int32_t year, std::int32_t month) {
-  return month == 2 && IsLeapYear(year) != 0 ? 29 : MonthLengths[month - 1];
-}
-
 // The number of the n digits at p; the caller has checked that they are.
 std::int32_t Digits(std::string_view p, std::size_t n) {
   std::int32_t value = 0;
@@ -60,7 +56,7 @@ constexpr bool IsClosingPunctuation(char c) {
 
 }  // namespace
 
-bool IsBefore(const CivilDay& a, const CivilDay& b) {
+bool IsBefore(const CivilDate& a, const CivilDate& b) {
   if (a.year != b.year) {
     return a.year < b.year;
   }
@@ -70,7 +66,7 @@ bool IsBefore(const CivilDay& a, const CivilDay& b) {
   return a.day < b.day;
 }
 
-CivilDay NextDay(CivilDay d) {
+CivilDate NextDay(CivilDate d) {
   if (d.day < MonthLength(d.year, d.month)) {
     ++d.day;
   } else if (d.month < 12) {
@@ -84,7 +80,7 @@ CivilDay NextDay(CivilDay d) {
   return d;
 }
 
-CivilDay PreviousDay(CivilDay d) {
+CivilDate PreviousDay(CivilDate d) {
   if (d.day > 1) {
     --d.day;
   } else if (d.month > 1) {
@@ -98,11 +94,11 @@ CivilDay PreviousDay(CivilDay d) {
   return d;
 }
 
-std::int32_t WeekdayOf(const CivilDay& d) {
+std::int32_t WeekdayOf(const CivilDate& d) {
   return DayOfWeek(d.year, d.month, d.day);
 }
 
-std::string DayHeading(const CivilDay& d) {
+std::string DayHeading(const CivilDate& d) {
   std::string heading = WeekdayNames[WeekdayOf(d)];
   heading += ", ";
   heading += std::to_string(d.day);
@@ -194,7 +190,7 @@ std::optional<LeapDay> ParseLeapDay(std::string_view text) {
   return std::nullopt;
 }
 
-bool ShowsLeapDayBirthdays(const CivilDay& d, LeapDay rule) {
+bool ShowsLeapDayBirthdays(const CivilDate& d, LeapDay rule) {
   if (IsLeapYear(d.year) != 0) {
     return false;
   }
@@ -209,7 +205,7 @@ bool ShowsLeapDayBirthdays(const CivilDay& d, LeapDay rule) {
   return false;
 }
 
-std::optional<CivilDay> ParseTodayOption(std::string_view text) {
+std::optional<CivilDate> ParseTodayOption(std::string_view text) {
   bool bc = false;
   if (!text.empty() && text[0] == '-') {
     bc = true;
@@ -219,15 +215,15 @@ std::optional<CivilDay> ParseTodayOption(std::string_view text) {
     return std::nullopt;
   }
   const std::int32_t year = Digits(text, 4);
-  const CivilDay d{bc ? -year : year, Digits(text.substr(4), 2),
-                   Digits(text.substr(6), 2)};
+  const CivilDate d{bc ? -year : year, Digits(text.substr(4), 2),
+                    Digits(text.substr(6), 2)};
   if (IsValidDate(d.year, d.month, d.day) == 0) {
     return std::nullopt;
   }
   return d;
 }
 
-std::string FormatStamp(const CivilDay& d) {
+std::string FormatStamp(const CivilDate& d) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%s%04lld-%02d-%02d\n",
                 d.year < 0 ? "-" : "",
@@ -237,7 +233,7 @@ std::string FormatStamp(const CivilDay& d) {
   return buffer;
 }
 
-std::optional<CivilDay> ParseStamp(std::string_view bytes) {
+std::optional<CivilDate> ParseStamp(std::string_view bytes) {
   if (bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n") {
     bytes.remove_suffix(2);
   } else if (!bytes.empty() && bytes.back() == '\n') {
@@ -261,7 +257,7 @@ std::optional<CivilDay> ParseStamp(std::string_view bytes) {
     return std::nullopt;
   }
   const std::int32_t y = Digits(year, year.size());
-  const CivilDay d{bc ? -y : y, Digits(month, 2), Digits(day, 2)};
+  const CivilDate d{bc ? -y : y, Digits(month, 2), Digits(day, 2)};
   if (IsValidDate(d.year, d.month, d.day) == 0) {
     return std::nullopt;
   }
@@ -283,11 +279,11 @@ Span PlanSpan(const SpanRequest& request) {
 }
 
 Missed MissedSince(const std::optional<std::string>& stamp,
-                   const CivilDay& today) {
+                   const CivilDate& today) {
   if (!stamp) {
     return Missed{Missed::Kind::kNone, 0, std::nullopt};
   }
-  const std::optional<CivilDay> last = ParseStamp(*stamp);
+  const std::optional<CivilDate> last = ParseStamp(*stamp);
   if (!last) {
     return Missed{Missed::Kind::kDamaged, 0, std::nullopt};
   }
@@ -298,7 +294,7 @@ Missed MissedSince(const std::optional<std::string>& stamp,
     return Missed{Missed::Kind::kDays, 0, last};
   }
   // Counted by stepping back, day by day: no more than the cap's worth.
-  CivilDay d = today;
+  CivilDate d = today;
   for (std::int32_t missed = 0; missed <= kMaxMissedDays; ++missed) {
     d = PreviousDay(d);
     if (d == *last) {

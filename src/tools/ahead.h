@@ -13,29 +13,23 @@
 #include <string>
 #include <string_view>
 
+#include "dates/moving_days.h"
+
 namespace orvo {
 
-// A Gregorian date as orvo takes it: a negative year n is n BC.
-struct CivilDay {
-  std::int32_t year;
-  std::int32_t month;  // 1 = January
-  std::int32_t day;
-  bool operator==(const CivilDay&) const = default;
-};
-
 // Order by time: 1 BC (-1) comes right before AD 1.
-bool IsBefore(const CivilDay& a, const CivilDay& b);
+bool IsBefore(const CivilDate& a, const CivilDate& b);
 
 // The day after and the day before, across the step from 1 BC to AD 1; the
 // date must be valid (IsValidDate).
-CivilDay NextDay(CivilDay d);
-CivilDay PreviousDay(CivilDay d);
+CivilDate NextDay(CivilDate d);
+CivilDate PreviousDay(CivilDate d);
 
 // 0 = Sunday .. 6 = Saturday, as orvo counts it.
-std::int32_t WeekdayOf(const CivilDay& d);
+std::int32_t WeekdayOf(const CivilDate& d);
 
 // "Friday, 1 January 2027"; a year BC as "15 March 44 BC".
-std::string DayHeading(const CivilDay& d);
+std::string DayHeading(const CivilDate& d);
 
 // What calendar(1) shows ahead of today when neither -A nor -B is given:
 // tomorrow, and on a Friday the weekend and Monday too.
@@ -77,7 +71,7 @@ enum class LeapDay {
 std::optional<LeapDay> ParseLeapDay(std::string_view text);
 // Whether d, in a common year, is the day that shows 29 February's
 // birthdays under the rule.
-bool ShowsLeapDayBirthdays(const CivilDay& d, LeapDay rule);
+bool ShowsLeapDayBirthdays(const CivilDate& d, LeapDay rule);
 // The year 29 February is looked up in for a day of a common year: the
 // library matches only dates that exist, and for birthdays the year of the
 // day plays no other part.
@@ -85,14 +79,14 @@ inline constexpr std::int32_t kLeapLookupYear = 2000;
 
 // -t's date: YYYYMMDD, a leading '-' for a year BC ("-00440315"). Nothing
 // when it is not that form or not a valid date.
-std::optional<CivilDay> ParseTodayOption(std::string_view text);
+std::optional<CivilDate> ParseTodayOption(std::string_view text);
 
 // The stamp of the last run, as kept in the state file: "2027-01-01\n"
 // ("-0044-03-15\n" BC).
-std::string FormatStamp(const CivilDay& d);
+std::string FormatStamp(const CivilDate& d);
 // Nothing when the bytes are not such a stamp of a valid date (a line end
 // after it, LF or CR LF, may be missing).
-std::optional<CivilDay> ParseStamp(std::string_view bytes);
+std::optional<CivilDate> ParseStamp(std::string_view bytes);
 
 // The days of a run, as offsets from today: -back .. ahead, today (0)
 // left out unless with_today.
@@ -103,7 +97,7 @@ struct Span {
 };
 
 struct SpanRequest {
-  CivilDay today;
+  CivilDate today;
   std::optional<std::int32_t> ahead;  // -A
   std::optional<std::int32_t> back;   // -B
   bool without_today = false;         // --no-today
@@ -124,11 +118,11 @@ struct Missed {
   };
   Kind kind;
   std::int32_t days;
-  std::optional<CivilDay> last;
+  std::optional<CivilDate> last;
 };
 // stamp: the state file's bytes, or nothing when there is no file.
 Missed MissedSince(const std::optional<std::string>& stamp,
-                   const CivilDay& today);
+                   const CivilDate& today);
 
 // Where the stamp of the last run is kept: under $XDG_STATE_HOME/orvo/
 // (when set to an absolute path), else ~/.local/state/orvo/; on Windows

@@ -28,7 +28,7 @@
 
 namespace {
 
-using orvo::CivilDay;
+using orvo::CivilDate;
 
 constexpr const char kUsage[] =
     "usage: orvo-ahead [-A N] [-B N] [-t YYYYMMDD] [--no-today] "
@@ -49,7 +49,7 @@ constexpr const char kUsage[] =
 struct Options {
   std::optional<std::int32_t> ahead;
   std::optional<std::int32_t> back;
-  std::optional<CivilDay> today;
+  std::optional<CivilDate> today;
   bool without_today = false;
   bool since_last = false;
   orvo::LeapDay leap_day = orvo::LeapDay::kMar1;
@@ -147,8 +147,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
 }
 
 // Today in local time, as orvo takes it from the clock.
-std::optional<CivilDay> Today() {
-  CivilDay today{};
+std::optional<CivilDate> Today() {
+  CivilDate today{};
   if (!orvo::LocalToday(today.year, today.month, today.day)) {
     return std::nullopt;
   }
@@ -277,7 +277,7 @@ bool MakeFolders(const std::string& path, std::string& reason) {
   return true;
 }
 
-void WriteLastRun(const std::string& path, const CivilDay& today) {
+void WriteLastRun(const std::string& path, const CivilDate& today) {
   std::string reason;
   std::string temporary;
   if (!MakeFolders(path, reason) ||
@@ -293,7 +293,7 @@ void WriteLastRun(const std::string& path, const CivilDay& today) {
 
 // The days missed since the last run, after saying what was wrong with its
 // stamp.
-std::int32_t DaysMissed(const LastRun& last, const CivilDay& today) {
+std::int32_t DaysMissed(const LastRun& last, const CivilDate& today) {
   const orvo::Missed missed = orvo::MissedSince(last.stamp, today);
   const std::string shown = orvo::ShownName(stderr, last.path);
   switch (missed.kind) {
@@ -348,7 +348,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = ParseArguments(argc, argv, options)) {
     return *status == 0 ? Finish(0) : *status;
   }
-  std::optional<CivilDay> today = options.today;
+  std::optional<CivilDate> today = options.today;
   if (!today) {
     today = Today();
     if (!today) {
@@ -386,12 +386,12 @@ int main(int argc, char** argv) {
 
   const orvo::Span span = orvo::PlanSpan(orvo::SpanRequest{
       *today, options.ahead, options.back, options.without_today, missed});
-  CivilDay day = *today;
+  CivilDate day = *today;
   for (std::int32_t i = 0; i < span.back; ++i) {
     day = orvo::PreviousDay(day);
   }
-  CivilDay shown_first{};
-  CivilDay shown_last{};
+  CivilDate shown_first{};
+  CivilDate shown_last{};
   bool any_day = false;
   bool any_entry = false;
   for (std::int32_t offset = -span.back; offset <= span.ahead;

@@ -69,7 +69,7 @@ void SortAsOrvoDoes(std::vector<DayEntry>& entries) {
 // 29 February's birthdays of the plain libraries, for a day of a common
 // year, less those that a year folder of that year already holds on 1 March.
 std::vector<DayEntry> LeapDayBirthdays(
-    const std::vector<AheadLibrary>& libraries, const CivilDay& d) {
+    const std::vector<AheadLibrary>& libraries, const CivilDate& d) {
   const std::int32_t weekday = WeekdayOf(d);
   std::vector<DayEntry> found;
   for (const AheadLibrary& library : libraries) {
@@ -82,7 +82,7 @@ std::vector<DayEntry> LeapDayBirthdays(
     return found;
   }
   std::set<std::pair<std::int32_t, std::string>> copied;
-  const CivilDay march_first{d.year, 3, 1};
+  const CivilDate march_first{d.year, 3, 1};
   for (const AheadLibrary& library : libraries) {
     const std::string year_folder = YearFolder(library, d.year);
     if (year_folder.empty() || !IsFolder(year_folder)) {
@@ -112,7 +112,7 @@ std::string YearFolder(const AheadLibrary& library, std::int32_t year) {
 }
 
 std::vector<DayEntry> EntriesOn(const std::vector<AheadLibrary>& libraries,
-                                const CivilDay& d, LeapDay leap_day) {
+                                const CivilDate& d, LeapDay leap_day) {
   ClearEvents();
   const SearchDay day{d.year, d.month, d.day, WeekdayOf(d), true, true, true};
   for (const AheadLibrary& library : libraries) {
@@ -133,7 +133,7 @@ std::vector<DayEntry> EntriesOn(const std::vector<AheadLibrary>& libraries,
   return entries;
 }
 
-EntryLine AheadLine(const DayEntry& entry, const CivilDay& d,
+EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
                     std::int32_t offset) {
   if (entry.kind == kReminderGroup) {
     return EntryLine{std::string(), JoinNote(entry.text, DaysNote(offset))};
@@ -154,7 +154,7 @@ EntryLine AheadLine(const DayEntry& entry, const CivilDay& d,
   return EntryLine{prefix, JoinNote(entry.text, "")};
 }
 
-void PrintDay(const CivilDay& d, std::int32_t offset,
+void PrintDay(const CivilDate& d, std::int32_t offset,
               const std::vector<DayEntry>& entries) {
   std::printf("\n%s\n", DayHeading(d).c_str());
   for (const DayEntry& entry : entries) {

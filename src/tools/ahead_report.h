@@ -45,11 +45,11 @@ struct DayEntry {
 // March. Sorted as orvo sorts them; in the order birthdays, reminders,
 // events.
 std::vector<DayEntry> EntriesOn(const std::vector<AheadLibrary>& libraries,
-                                const CivilDay& d, LeapDay leap_day);
+                                const CivilDate& d, LeapDay leap_day);
 
 // Prints "\n", the day's heading and its entries; offset: days after today
 // (negative before), for what a reminder says.
-void PrintDay(const CivilDay& d, std::int32_t offset,
+void PrintDay(const CivilDate& d, std::int32_t offset,
               const std::vector<DayEntry>& entries);
 
 // One entry's line, unwrapped: the text with what orvo-ahead adds, and the
@@ -58,7 +58,7 @@ struct EntryLine {
   std::string prefix;
   std::string text;
 };
-EntryLine AheadLine(const DayEntry& entry, const CivilDay& d,
+EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
                     std::int32_t offset);
 
 }  // namespace orvo

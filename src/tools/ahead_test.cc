@@ -16,7 +16,7 @@
 
 namespace orvo {
 
-void PrintTo(const CivilDay& d, std::ostream* os) {
+void PrintTo(const CivilDate& d, std::ostream* os) {
   *os << d.year << "-" << d.month << "-" << d.day;
 }
 
@@ -52,7 +52,7 @@ TEST(AheadAgeTest, CountsYearsWithoutAYearZero) {
 
 TEST(AheadDaysTest, NextAndPreviousDayByOrvosLeapYears) {
   const struct {
-    CivilDay day, next;
+    CivilDate day, next;
   } kCases[] = {
       {{2027, 1, 1}, {2027, 1, 2}},
       {{2026, 12, 31}, {2027, 1, 1}},
@@ -81,11 +81,11 @@ TEST(AheadDaysTest, NextAndPreviousDayByOrvosLeapYears) {
 TEST(AheadDaysTest, EveryDayOfThreeThousandYearsSteps) {
   // From 1 January AD 1 on, every day is a valid date one weekday on, and
   // the day of the year counts up from 1 on each 1 January.
-  CivilDay d{1, 1, 1};
+  CivilDate d{1, 1, 1};
   std::int32_t weekday = WeekdayOf(d);
   std::int32_t day_of_year = 1;
   for (std::int32_t n = 0; n < 3000 * 366; ++n) {
-    const CivilDay next = NextDay(d);
+    const CivilDate next = NextDay(d);
     ASSERT_NE(IsValidDate(next.year, next.month, next.day), 0);
     ASSERT_EQ(PreviousDay(next), d);
     weekday = (weekday + 1) % 7;
@@ -144,13 +144,13 @@ TEST(AheadNotesTest, HowANoteJoinsAText) {
 TEST(AheadOptionsTest, TodayOption) {
   const struct {
     const char* text;
-    std::optional<CivilDay> day;
+    std::optional<CivilDate> day;
   } kCases[] = {
-      {"20270101", CivilDay{2027, 1, 1}},
-      {"20280229", CivilDay{2028, 2, 29}},
-      {"00010101", CivilDay{1, 1, 1}},
-      {"-00440315", CivilDay{-44, 3, 15}},
-      {"-00011231", CivilDay{-1, 12, 31}},
+      {"20270101", CivilDate{2027, 1, 1}},
+      {"20280229", CivilDate{2028, 2, 29}},
+      {"00010101", CivilDate{1, 1, 1}},
+      {"-00440315", CivilDate{-44, 3, 15}},
+      {"-00011231", CivilDate{-1, 12, 31}},
       {"00000101", std::nullopt},  // there is no year 0
       {"20270229", std::nullopt},
       {"20271301", std::nullopt},
@@ -173,9 +173,9 @@ TEST(AheadOptionsTest, TodayOption) {
 }
 
 TEST(AheadStampTest, WrittenAndReadBack) {
-  const CivilDay kDays[] = {
+  const CivilDate kDays[] = {
       {2027, 1, 1}, {1, 1, 1}, {-44, 3, 15}, {12027, 12, 31}, {2028, 2, 29}};
-  for (const CivilDay& d : kDays) {
+  for (const CivilDate& d : kDays) {
     EXPECT_EQ(ParseStamp(FormatStamp(d)), d);
   }
   EXPECT_EQ(FormatStamp({2027, 1, 1}), "2027-01-01\n");
@@ -185,11 +185,11 @@ TEST(AheadStampTest, WrittenAndReadBack) {
 TEST(AheadStampTest, DamageIsNoDate) {
   const struct {
     const char* bytes;
-    std::optional<CivilDay> day;
+    std::optional<CivilDate> day;
   } kCases[] = {
-      {"2027-01-01\n", CivilDay{2027, 1, 1}},
-      {"2027-01-01", CivilDay{2027, 1, 1}},
-      {"2027-01-01\r\n", CivilDay{2027, 1, 1}},
+      {"2027-01-01\n", CivilDate{2027, 1, 1}},
+      {"2027-01-01", CivilDate{2027, 1, 1}},
+      {"2027-01-01\r\n", CivilDate{2027, 1, 1}},
       {"", std::nullopt},
       {"\n", std::nullopt},
       {"garbage\n", std::nullopt},
@@ -213,7 +213,7 @@ TEST(AheadStampTest, DamageIsNoDate) {
 }
 
 TEST(AheadStampTest, DaysMissedSinceTheLastRun) {
-  const CivilDay today{2027, 1, 8};
+  const CivilDate today{2027, 1, 8};
   const struct {
     const char* name;
     std::optional<std::string> stamp;
@@ -244,9 +244,9 @@ TEST(AheadStampTest, DaysMissedSinceTheLastRun) {
 }
 
 TEST(AheadSpanTest, CalendarsDefaultAndTheOptions) {
-  const CivilDay friday{2027, 1, 1};
-  const CivilDay thursday{2026, 12, 31};
-  const CivilDay saturday{2027, 1, 2};
+  const CivilDate friday{2027, 1, 1};
+  const CivilDate thursday{2026, 12, 31};
+  const CivilDate saturday{2027, 1, 2};
   const std::optional<std::int32_t> none;
   const struct {
     const char* name;
@@ -279,7 +279,7 @@ TEST(AheadSpanTest, CalendarsDefaultAndTheOptions) {
 
 TEST(AheadLeapDayTest, TheDayOfAFebruaryTwentyNinthInOtherYears) {
   const struct {
-    CivilDay day;
+    CivilDate day;
     bool feb28, mar1;
   } kCases[] = {
       {{2027, 2, 28}, true, false},  {{2027, 3, 1}, false, true},
@@ -343,7 +343,7 @@ class AheadReportTest : public testing::EventsTest {
         std::filesystem::path(dir_ / name).parent_path());
     return dir_.Write(name, bytes);
   }
-  std::vector<DayEntry> On(const CivilDay& d,
+  std::vector<DayEntry> On(const CivilDate& d,
                            LeapDay rule = LeapDay::kMar1) const {
     return EntriesOn({Library()}, d, rule);
   }
@@ -450,7 +450,7 @@ TEST_F(AheadReportTest, PrintedUnderTheDayWrappedTo77Columns) {
         "S01021969Cfirst chapter aloud, and everyone stays for tea and cake.\n"
         "S0102     A day without a year, whose text goes on long enough to "
         "need a second line.\n");
-  const CivilDay d{2027, 1, 2};
+  const CivilDate d{2027, 1, 2};
   const std::vector<DayEntry> entries = On(d);
   const std::string out =
       testing::CaptureStdout([&] { PrintDay(d, 3, entries); });
