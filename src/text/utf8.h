@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace orvo {
 
@@ -63,6 +64,15 @@ std::size_t CodePointColumns(char32_t code_point);
 
 // True where MeasureTextChar counts bytes (the Windows build).
 bool TextColumnsAreBytes();
+
+// The text without the UTF-8 byte order mark that some exporters write at
+// its start; a text without one is returned as it is.
+inline std::string_view SkipByteOrderMark(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+  }
+  return text;
+}
 
 }  // namespace orvo
 

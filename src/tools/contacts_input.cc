@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "text/ascii.h"
+#include "text/utf8.h"
 #include "tools/ical_module.h"
 #include "tools/ical_reader.h"
 #include "tools/vcard_reader.h"
@@ -33,9 +34,7 @@ std::string_view StripBlanksAndCr(std::string_view text) {
 // The first line that is not blank, after a UTF-8 byte order mark, is
 // BEGIN:VCALENDAR in any letter case.
 bool LooksLikeICalendar(std::string_view data) {
-  if (data.substr(0, 3) == "\xEF\xBB\xBF") {
-    data.remove_prefix(3);
-  }
+  data = SkipByteOrderMark(data);
   while (!data.empty()) {
     std::size_t end = data.find('\n');
     std::string_view line = StripBlanksAndCr(data.substr(0, end));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace orvo {
 
@@ -36,13 +37,6 @@ constexpr char kLineProperty[] = "X-ORVO-SOURCE-LINE";
 
 bool IsLetter(char c) {
   return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
-}
-
-std::string_view SkipByteOrderMark(std::string_view data) {
-  if (data.substr(0, 3) == "\xEF\xBB\xBF") {
-    data.remove_prefix(3);
-  }
-  return data;
 }
 
 // The file as libical is given it: each event tagged with the line its
@@ -76,9 +70,10 @@ Prepared Prepare(std::string_view data) {
     }
     // Two exports joined (cat a.ics b.ics) keep the second one's byte
     // order mark before its BEGIN line.
-    if (line.substr(0, 3) == "\xEF\xBB\xBF" &&
-        StartsWithIgnoringCase(line.substr(3), "BEGIN")) {
-      line.remove_prefix(3);
+    const std::string_view unmarked = SkipByteOrderMark(line);
+    if (unmarked.size() != line.size() &&
+        StartsWithIgnoringCase(unmarked, "BEGIN")) {
+      line = unmarked;
     }
     lines.push_back(line);
     position = next;

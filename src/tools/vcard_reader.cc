@@ -553,13 +553,6 @@ bool EndsOrBeginsCard(const PhysicalLine& line) {
          (IsBeginCard(property) || IsEndCard(property));
 }
 
-std::string_view SkipByteOrderMark(std::string_view data) {
-  if (data.substr(0, 3) == "\xEF\xBB\xBF") {
-    data.remove_prefix(3);
-  }
-  return data;
-}
-
 }  // namespace
 
 namespace vcard {
