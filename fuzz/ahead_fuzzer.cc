@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "ahead/ahead.h"
 #include "dates/gregorian.h"
 #include "fuzz/fuzz_support.h"
-#include "tools/ahead.h"
 
 namespace orvo::fuzzing {
 namespace {

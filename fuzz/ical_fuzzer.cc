@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "tools/ical_reader.h"
+#include "ical/ical_reader.h"
 
 namespace orvo::fuzzing {
 namespace {

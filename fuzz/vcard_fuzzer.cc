@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "tools/contacts_input.h"
-#include "tools/vcard_reader.h"
+#include "import/contacts_input.h"
+#include "vcard/vcard_reader.h"
 
 namespace orvo::fuzzing {
 namespace {

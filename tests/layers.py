@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every include in src/ points to its own folder or below.
 
-The folders of src/ form three layers (HACKING.md draws them). A quoted
+The folders of src/ form five layers (HACKING.md draws them). A quoted
 include "folder/name.h" in src/<module>/ must name the module itself or a
 folder of a lower layer: never one of the same layer, never one above.
 "testing/..." (the helpers shared by the test binaries) is allowed in test
@@ -15,9 +15,11 @@ import re
 import sys
 
 LAYERS = {
-    "settings": 0, "text": 0, "lls": 0, "dates": 0,
-    "calendars": 1, "events": 1,
-    "driver": 2, "tools": 2,
+    "settings": 0, "text": 0, "lls": 0, "dates": 0, "files": 0,
+    "calendars": 1, "events": 1, "entries": 1,
+    "bsd": 2, "vcard": 2, "ical": 2, "years": 2,
+    "writer": 3,
+    "driver": 4, "check": 4, "import": 4, "ahead": 4,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"')

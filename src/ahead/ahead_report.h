@@ -1,0 +1,66 @@
+// One day of orvo-ahead's report: the entries that the events library's
+// own search and matching find for that day in the libraries named, with
+// each library's year folder of the day's year, and 29 February's birthdays
+// in a common year; then printed under the day's heading, one entry a line,
+// wrapped to 77 columns by the library's report. Uses EventList (cleared
+// before and after each search) and nothing else of orvo's run.
+#ifndef ORVO_AHEAD_AHEAD_REPORT_H_
+#define ORVO_AHEAD_AHEAD_REPORT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ahead/ahead.h"
+
+namespace orvo {
+
+// A library as named on the command line.
+struct AheadLibrary {
+  std::string search;  // what SearchLibrary is given, as orvo's -LIB=
+  // The folder, ending in a separator, when the name is one: its year
+  // folders (folder + "2027" + separator) are searched too. Empty for a
+  // name that is a pattern (a file, "dir/*.ALL").
+  std::string folder;
+};
+
+// The year folder of a library for a year, or empty: years BC have none.
+std::string YearFolder(const AheadLibrary& library, std::int32_t year);
+
+// An entry as stored, copied out of EventList.
+struct DayEntry {
+  std::int32_t year;
+  std::int32_t kind;  // kEventGroup, kReminderGroup, kBirthdayGroup
+  std::string text;   // with its line feeds
+  // A 29 February birthday shown on another day of a common year: orvo
+  // does not show it there.
+  bool moved = false;
+  bool operator==(const DayEntry&) const = default;
+};
+
+// The entries of day d: each library searched as orvo searches it
+// (`orvo -F... -LIB=lib -LIB=lib/YYYY/` for every library in turn), then,
+// in a common year on the day `leap_day` picks, the 29 February birthdays of
+// the plain libraries, less those that the year folder already shows on 1
+// March. Sorted as orvo sorts them; in the order birthdays, reminders,
+// events.
+std::vector<DayEntry> EntriesOn(const std::vector<AheadLibrary>& libraries,
+                                const CivilDate& d, LeapDay leap_day);
+
+// Prints "\n", the day's heading and its entries; offset: days after today
+// (negative before), for what a reminder says.
+void PrintDay(const CivilDate& d, std::int32_t offset,
+              const std::vector<DayEntry>& entries);
+
+// One entry's line, unwrapped: the text with what orvo-ahead adds, and the
+// prefix it follows ("In 1969 " for an event of a year, else empty).
+struct EntryLine {
+  std::string prefix;
+  std::string text;
+};
+EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
+                    std::int32_t offset);
+
+}  // namespace orvo
+
+#endif  // ORVO_AHEAD_AHEAD_REPORT_H_

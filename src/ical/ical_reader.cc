@@ -1,0 +1,801 @@
+#include "ical/ical_reader.h"
+
+#include <libical/ical.h>
+#include <stdio.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "text/ascii.h"
+#include "text/utf8.h"
+
+namespace orvo {
+
+namespace {
+
+// Days of margin around the span that a rule is followed through: an event
+// at a UTC time may fall on the local day before or after.
+constexpr std::int32_t kMarginDays = 2;
+// Steps of a rule's iterator before giving up on reaching the span.
+constexpr std::int32_t kMaxIteratorSteps = 200000;
+// All-day events longer than this are no dates one wants on every day.
+constexpr std::int32_t kMaxSpanDays = 366;
+// The private property that carries each event's line through libical.
+constexpr char kLineProperty[] = "X-ORVO-SOURCE-LINE";
+
+bool IsLetter(char c) {
+  return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The file as libical is given it: each event tagged with the line its
+// BEGIN:VEVENT stands on, an event the file ends inside dropped (and
+// reported), the components still open closed, reading stopped at a NUL.
+struct Prepared {
+  std::string text;
+  std::int32_t events = 0;
+  std::vector<CalendarSkip> skips;
+  std::vector<CalendarNote> notes;
+};
+
+Prepared Prepare(std::string_view data) {
+  Prepared prepared;
+  // The physical lines, up to a NUL.
+  std::vector<std::string_view> lines;
+  std::size_t nul = data.find('\0');
+  for (std::size_t position = 0; position < data.size();) {
+    std::size_t end = data.find('\n', position);
+    std::size_t next = end == std::string_view::npos ? data.size() : end + 1;
+    if (nul != std::string_view::npos && nul < next) {
+      lines.push_back(data.substr(position, nul - position));
+      prepared.notes.push_back(
+          {{{}, static_cast<std::int32_t>(lines.size())},
+           "a NUL byte: the rest of the file is not read"});
+      break;
+    }
+    std::string_view line = data.substr(position, next - position);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+      line.remove_suffix(1);
+    }
+    // Two exports joined (cat a.ics b.ics) keep the second one's byte
+    // order mark before its BEGIN line.
+    const std::string_view unmarked = SkipByteOrderMark(line);
+    if (unmarked.size() != line.size() &&
+        StartsWithIgnoringCase(unmarked, "BEGIN")) {
+      line = unmarked;
+    }
+    lines.push_back(line);
+    position = next;
+  }
+  struct Open {
+    std::string name;
+    std::size_t start;  // where its BEGIN line starts in the text
+    std::int32_t line;
+    std::string summary;
+  };
+  std::vector<Open> open;
+  for (std::size_t i = 0; i < lines.size();) {
+    // A content line with the lines folded onto it.
+    const auto number = static_cast<std::int32_t>(i + 1);
+    std::size_t start = prepared.text.size();
+    std::string unfolded(lines[i]);
+    prepared.text.append(lines[i]);
+    prepared.text.append("\r\n");
+    for (++i;
+         i < lines.size() && !lines[i].empty() && IsAsciiBlank(lines[i][0]);
+         ++i) {
+      unfolded.append(lines[i].substr(1));
+      prepared.text.append(lines[i]);
+      prepared.text.append("\r\n");
+    }
+    const std::string_view view = unfolded;
+    if (StartsWithIgnoringCase(view, "BEGIN")) {
+      // Every component gets the tag (an X- property means nothing to
+      // libical), so whatever libical takes for an event has its line.
+      prepared.text +=
+          std::string(kLineProperty) + ":" + std::to_string(number) + "\r\n";
+    }
+    if (StartsWithIgnoringCase(unfolded, "BEGIN:")) {
+      std::string name = AsciiStrToUpper(StripAsciiBlanks(view.substr(6)));
+      if (name == "VEVENT") {
+        ++prepared.events;
+      }
+      open.push_back({std::move(name), start, number, {}});
+    } else if (StartsWithIgnoringCase(unfolded, "END:")) {
+      std::string name = AsciiStrToUpper(StripAsciiBlanks(view.substr(4)));
+      for (std::size_t j = open.size(); j > 0; --j) {
+        if (open[j - 1].name == name) {
+          open.resize(j - 1);
+          break;
+        }
+      }
+    } else if (StartsWithIgnoringCase(unfolded, "SUMMARY") && !open.empty() &&
+               open.back().name == "VEVENT" && open.back().summary.empty()) {
+      std::size_t colon = unfolded.find(':');
+      if (colon != std::string::npos) {
+        open.back().summary = OnOneLine(view.substr(colon + 1));
+      }
+    }
+  }
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    if (open[i].name == "VEVENT") {
+      prepared.skips.push_back({{{}, open[i].line},
+                                "event not ended",
+                                open[i].summary,
+                                "the file may be cut short"});
+      prepared.text.resize(open[i].start);
+      open.resize(i);
+      break;
+    }
+  }
+  for (std::size_t i = open.size(); i > 0; --i) {
+    prepared.text += "END:" + open[i - 1].name + "\r\n";
+  }
+  return prepared;
+}
+
+// While libical runs, what it prints to either standard stream goes into
+// memory instead, and comes back as notes.
+class CaughtStreams {
+ public:
+  CaughtStreams() {
+    out_ = open_memstream(&out_data_, &out_size_);
+    err_ = open_memstream(&err_data_, &err_size_);
+    if (out_ != nullptr && err_ != nullptr) {
+      std::fflush(stdout);
+      std::fflush(stderr);
+      saved_out_ = stdout;
+      saved_err_ = stderr;
+      stdout = out_;
+      stderr = err_;
+    }
+  }
+  CaughtStreams(const CaughtStreams&) = delete;
+  CaughtStreams& operator=(const CaughtStreams&) = delete;
+
+  // Restores the streams and hands back what was printed, line by line.
+  std::vector<std::string> Finish() {
+    if (saved_out_ != nullptr) {
+      stdout = saved_out_;
+      stderr = saved_err_;
+      saved_out_ = nullptr;
+    }
+    std::vector<std::string> lines;
+    for (auto [stream, data, size] :
+         {std::tuple{&out_, &out_data_, &out_size_},
+          std::tuple{&err_, &err_data_, &err_size_}}) {
+      if (*stream != nullptr) {
+        std::fclose(*stream);
+        *stream = nullptr;
+        std::string_view text(*data == nullptr ? "" : *data, *size);
+        while (!text.empty()) {
+          std::size_t end = text.find('\n');
+          std::string_view line = text.substr(0, end);
+          if (!StripAsciiBlanks(line).empty()) {
+            lines.push_back(OnOneLine(line));
+          }
+          if (end == std::string_view::npos) {
+            break;
+          }
+          text.remove_prefix(end + 1);
+        }
+      }
+      std::free(*data);
+      *data = nullptr;
+    }
+    return lines;
+  }
+  ~CaughtStreams() { Finish(); }
+
+ private:
+  std::FILE* out_ = nullptr;
+  std::FILE* err_ = nullptr;
+  std::FILE* saved_out_ = nullptr;
+  std::FILE* saved_err_ = nullptr;
+  char* out_data_ = nullptr;
+  char* err_data_ = nullptr;
+  std::size_t out_size_ = 0;
+  std::size_t err_size_ = 0;
+};
+
+struct ComponentFree {
+  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+
+struct IteratorFree {
+  void operator()(icalrecur_iterator* i) const { icalrecur_iterator_free(i); }
+};
+
+// A moment in the notation of an event's DTSTART, comparable field by
+// field.
+struct Stamp {
+  int year, month, day, hour, minute, second;
+  bool operator<(const Stamp& o) const {
+    return std::tie(year, month, day, hour, minute, second) <
+           std::tie(o.year, o.month, o.day, o.hour, o.minute, o.second);
+  }
+  bool operator==(const Stamp& o) const = default;
+};
+
+Stamp StampOf(const icaltimetype& t) {
+  if (t.is_date) {
+    return {t.year, t.month, t.day, 0, 0, 0};
+  }
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+bool IsFloating(const icaltimetype& t) {
+  return !t.is_date && t.zone == nullptr && !icaltime_is_utc(t);
+}
+
+// t written in the notation of start: converted between zones where both
+// name one, as written where either floats.
+icaltimetype InNotationOf(icaltimetype t, const icaltimetype& start) {
+  if (t.is_date || start.is_date || IsFloating(t) || IsFloating(start)) {
+    return t;
+  }
+  icaltimezone* utc = icaltimezone_get_utc_timezone();
+  icaltimezone* from =
+      icaltime_is_utc(t) ? utc : const_cast<icaltimezone*>(t.zone);
+  icaltimezone* to =
+      icaltime_is_utc(start) ? utc : const_cast<icaltimezone*>(start.zone);
+  if (from != to) {
+    icaltimezone_convert_time(&t, from, to);
+    t.zone = to;
+  }
+  return t;
+}
+
+// Whether a value of `t` matches the occurrence `at` (both in the DTSTART's
+// notation): a date matches every time on that day.
+bool Matches(const icaltimetype& t, const Stamp& at) {
+  Stamp s = StampOf(t);
+  if (t.is_date) {
+    return s.year == at.year && s.month == at.month && s.day == at.day;
+  }
+  return s == at;
+}
+
+// The date an occurrence is shown on, with its time of day: a UTC time on
+// the local date, any other as written.
+struct Placed {
+  std::int32_t year, month, day;
+  std::int32_t minutes;  // -1 for a date
+};
+
+Placed Place(const icaltimetype& t) {
+  if (t.is_date) {
+    return {t.year, t.month, t.day, -1};
+  }
+  if (icaltime_is_utc(t)) {
+    time_t moment =
+        icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone());
+    struct tm local {};
+    if (localtime_r(&moment, &local) != nullptr) {
+      return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+              local.tm_hour * 60 + local.tm_min};
+    }
+  }
+  return {t.year, t.month, t.day, t.hour * 60 + t.minute};
+}
+
+std::string XValue(icalcomponent* event, const char* name) {
+  for (icalproperty* p =
+           icalcomponent_get_first_property(event, ICAL_X_PROPERTY);
+       p != nullptr;
+       p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+    const char* x_name = icalproperty_get_x_name(p);
+    if (x_name != nullptr && std::strcmp(x_name, name) == 0) {
+      const char* value = icalproperty_get_x(p);
+      return value == nullptr ? "" : value;
+    }
+  }
+  return {};
+}
+
+bool HasBirthdayCategory(icalcomponent* event) {
+  for (icalproperty* p =
+           icalcomponent_get_first_property(event, ICAL_CATEGORIES_PROPERTY);
+       p != nullptr;
+       p = icalcomponent_get_next_property(event, ICAL_CATEGORIES_PROPERTY)) {
+    const char* value = icalproperty_get_categories(p);
+    if (value != nullptr && SummaryIsBirthday(value)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A rule part that is not in use holds ICAL_RECURRENCE_ARRAY_MAX first.
+bool Unused(const short* values) {
+  return values[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+bool Only(const short* values, int value) {
+  return values[0] == value && values[1] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// A date (and time) that names a moment of the calendar: libical takes
+// 20270230 or T308010 as written.
+bool IsValid(const icaltimetype& t) {
+  if (icaltime_is_null_time(t) || t.year < 1 || t.year > 9999 || t.month < 1 ||
+      t.month > 12 || t.day < 1 ||
+      t.day > icaltime_days_in_month(t.month, t.year)) {
+    return false;
+  }
+  return t.is_date || (t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
+                       t.minute <= 59 && t.second >= 0 && t.second <= 60);
+}
+
+struct Event {
+  icalcomponent* component;
+  std::int32_t line;
+  std::string summary;
+  bool birthday_calendar;
+};
+
+class Reader {
+ public:
+  Reader(CalendarResult& result, const std::string& file, CalendarSpan span)
+      : result_(result), file_(file), span_(span) {}
+
+  void ReadCalendar(icalcomponent* calendar) {
+    std::string name = XValue(calendar, "X-WR-CALNAME");
+    bool birthdays = SummaryIsBirthday(name);
+    std::vector<Event> events;
+    for (icalcomponent* c =
+             icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+         c != nullptr; c = icalcomponent_get_next_component(
+                           calendar, ICAL_VEVENT_COMPONENT)) {
+      const char* summary = icalcomponent_get_summary(c);
+      events.push_back({c, std::atoi(XValue(c, kLineProperty).c_str()),
+                        OnOneLine(summary == nullptr ? "" : summary),
+                        birthdays});
+    }
+    // A RECURRENCE-ID event replaces one occurrence of the series of its
+    // UID; one without its series is an event of its own.
+    std::map<std::string, std::size_t> series;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const char* uid = icalcomponent_get_uid(events[i].component);
+      if (uid != nullptr && *uid != '\0' &&
+          icalcomponent_get_first_property(
+              events[i].component, ICAL_RECURRENCEID_PROPERTY) == nullptr) {
+        series.emplace(uid, i);
+      }
+    }
+    std::vector<std::vector<const Event*>> overrides(events.size());
+    std::vector<const Event*> alone;
+    for (const Event& event : events) {
+      if (icalcomponent_get_first_property(
+              event.component, ICAL_RECURRENCEID_PROPERTY) == nullptr) {
+        continue;
+      }
+      const char* uid = icalcomponent_get_uid(event.component);
+      auto found = series.find(uid == nullptr ? "" : uid);
+      if (found == series.end()) {
+        alone.push_back(&event);
+      } else {
+        overrides[found->second].push_back(&event);
+      }
+    }
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (icalcomponent_get_first_property(
+              events[i].component, ICAL_RECURRENCEID_PROPERTY) == nullptr) {
+        ReadEvent(events[i], overrides[i]);
+      }
+    }
+    for (const Event* event : alone) {
+      ReadEvent(*event, {});
+    }
+  }
+
+ private:
+  void Skip(const Event& event, std::string reason, std::string detail = {}) {
+    result_.skips.push_back({{file_, event.line},
+                             std::move(reason),
+                             event.summary,
+                             std::move(detail)});
+  }
+
+  // Why the event cannot be read, or empty: a date or rule that libical
+  // could not parse (it drops the property and says so), no start, no
+  // summary.
+  std::string Fault(const Event& event, std::string& detail) {
+    for (icalproperty* p = icalcomponent_get_first_property(
+             event.component, ICAL_XLICERROR_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(
+                           event.component, ICAL_XLICERROR_PROPERTY)) {
+      const char* text = icalproperty_get_xlicerror(p);
+      std::string_view message = text == nullptr ? "" : text;
+      for (const char* name : {"DTSTART", "DTEND", "DURATION", "RRULE", "RDATE",
+                               "EXDATE", "RECURRENCE-ID"}) {
+        if (message.find(std::string(" in ") + name + " property") !=
+            std::string_view::npos) {
+          detail = OnOneLine(message);
+          return "unreadable date or rule";
+        }
+      }
+    }
+    if (icalcomponent_get_first_property(event.component,
+                                         ICAL_DTSTART_PROPERTY) == nullptr) {
+      return "event without a start";
+    }
+    if (!IsValid(icalcomponent_get_dtstart(event.component))) {
+      return "unreadable date or rule";
+    }
+    if (event.summary.empty()) {
+      return "event without a summary";
+    }
+    return {};
+  }
+
+  // The event's days for an all-day event: DTEND (exclusive) or DURATION.
+  std::int32_t Days(icalcomponent* component, const icaltimetype& start) {
+    if (!start.is_date) {
+      return 1;
+    }
+    std::int32_t days = 1;
+    if (icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY) !=
+        nullptr) {
+      icaltimetype end = icalcomponent_get_dtend(component);
+      if (!icaltime_is_null_time(end)) {
+        icaltimetype from = start;
+        from.is_date = 1;
+        end.is_date = 1;
+        // Whole days between, counted by stepping, capped.
+        std::int32_t count = 0;
+        while (icaltime_compare_date_only(from, end) < 0 &&
+               count <= kMaxSpanDays) {
+          icaltime_adjust(&from, 1, 0, 0, 0);
+          ++count;
+        }
+        days = std::max<std::int32_t>(1, count);
+      }
+    } else if (icalcomponent_get_first_property(
+                   component, ICAL_DURATION_PROPERTY) != nullptr) {
+      icaldurationtype duration = icalcomponent_get_duration(component);
+      if (!duration.is_neg) {
+        std::int64_t whole = static_cast<std::int64_t>(duration.weeks) * 7 +
+                             static_cast<std::int64_t>(duration.days);
+        days = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(whole, 1, kMaxSpanDays + 1));
+      }
+    }
+    return days;
+  }
+
+  char KindOf(const Event& event, const icaltimetype& start) {
+    if (!start.is_date) {
+      return 'R';
+    }
+    bool birthday = event.birthday_calendar ||
+                    HasBirthdayCategory(event.component) ||
+                    SummaryIsBirthday(event.summary);
+    return birthday ? 'B' : 'S';
+  }
+
+  bool InSpan(std::int32_t year) const {
+    return year >= span_.first_year && year <= span_.last_year;
+  }
+
+  void ReadEvent(const Event& event, const std::vector<const Event*>& changed) {
+    std::string detail;
+    std::string fault = Fault(event, detail);
+    if (!fault.empty()) {
+      Skip(event, fault, detail);
+      return;
+    }
+    if (icalcomponent_get_status(event.component) == ICAL_STATUS_CANCELLED) {
+      Skip(event, "cancelled");
+      return;
+    }
+    icaltimetype start = icalcomponent_get_dtstart(event.component);
+    std::int32_t days = Days(event.component, start);
+    if (days > kMaxSpanDays) {
+      Skip(event, "longer than a year");
+      return;
+    }
+    std::vector<icalrecurrencetype> rules;
+    for (icalproperty* p = icalcomponent_get_first_property(
+             event.component, ICAL_RRULE_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(
+                           event.component, ICAL_RRULE_PROPERTY)) {
+      rules.push_back(icalproperty_get_rrule(p));
+    }
+    bool has_rdate = icalcomponent_get_first_property(
+                         event.component, ICAL_RDATE_PROPERTY) != nullptr;
+    bool has_exdate = icalcomponent_get_first_property(
+                          event.component, ICAL_EXDATE_PROPERTY) != nullptr;
+    char kind = KindOf(event, start);
+    std::string text =
+        kind == 'B' ? BirthdayName(event.summary) : event.summary;
+    bool yearly = !rules.empty() &&
+                  std::all_of(rules.begin(), rules.end(), [](const auto& r) {
+                    return r.freq == ICAL_YEARLY_RECURRENCE;
+                  });
+
+    // A plain yearly all-day event is one line for every year.
+    if (start.is_date && days == 1 && rules.size() == 1 && !has_rdate &&
+        !has_exdate && changed.empty() &&
+        (span_.first_year == 0 || start.year <= span_.first_year)) {
+      const icalrecurrencetype& r = rules.front();
+      bool plain = r.freq == ICAL_YEARLY_RECURRENCE && r.interval <= 1 &&
+                   r.count == 0 && icaltime_is_null_time(r.until) &&
+                   r.rscale == nullptr && Unused(r.by_second) &&
+                   Unused(r.by_minute) && Unused(r.by_hour) &&
+                   Unused(r.by_day) && Unused(r.by_year_day) &&
+                   Unused(r.by_week_no) && Unused(r.by_set_pos) &&
+                   (Unused(r.by_month) || Only(r.by_month, start.month)) &&
+                   (Unused(r.by_month_day) || Only(r.by_month_day, start.day));
+      if (plain) {
+        ImportEntry entry;
+        entry.rule = DateRule::kFixedDay;
+        entry.kind = kind;
+        entry.year = start.year;
+        entry.month = start.month;
+        entry.day = start.day;
+        entry.text = text;
+        entry.source = {file_, event.line};
+        result_.entries.push_back(std::move(entry));
+        return;
+      }
+    }
+    if (span_.first_year == 0) {
+      Skip(event,
+           rules.empty() && !has_rdate ? "one year only" : "recurring rule");
+      return;
+    }
+
+    // The occurrences, in the DTSTART's notation.
+    std::vector<icaltimetype> occurrences;
+    // More distinct occurrences than days between the margins means more
+    // than one a day: an hourly rule would bury every other entry of the
+    // day. A daily one fits, however long it runs.
+    std::size_t limit = static_cast<std::size_t>(2 * kMarginDays);
+    for (std::int32_t year = span_.first_year; year <= span_.last_year;
+         ++year) {
+      limit += static_cast<std::size_t>(icaltime_days_in_year(year));
+    }
+    std::set<Stamp> followed;
+    // DTSTART is always the first occurrence, even where the rule would
+    // not give it (the last day of each month from the 18th).
+    occurrences.push_back(start);
+    for (const icalrecurrencetype& rule : rules) {
+      std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
+          icalrecur_iterator_new(rule, start));
+      if (iterator == nullptr) {
+        Skip(event, "unreadable date or rule", "a rule libical cannot follow");
+        return;
+      }
+      // The day before the span (in the event's notation, a day's margin
+      // for a UTC time placed on a local date).
+      icaltimetype from = start;
+      from.year = span_.first_year - 1;
+      from.month = 12;
+      from.day = 32 - kMarginDays;
+      Stamp first = {from.year, from.month, from.day, 0, 0, 0};
+      Stamp last = {span_.last_year + 1, 1, kMarginDays, 23, 59, 60};
+      if (rule.count == 0 && icaltime_compare(start, from) < 0) {
+        icalrecur_iterator_set_start(iterator.get(), from);
+      }
+      std::int32_t steps = 0;
+      for (;;) {
+        icaltimetype next = icalrecur_iterator_next(iterator.get());
+        if (icaltime_is_null_time(next) || last < StampOf(next)) {
+          break;
+        }
+        if (++steps > kMaxIteratorSteps) {
+          Skip(event, "rule too slow to follow");
+          return;
+        }
+        if (next.year < span_.first_year - 1) {
+          continue;
+        }
+        occurrences.push_back(next);
+        if (!(StampOf(next) < first)) {
+          followed.insert(StampOf(next));
+          if (followed.size() > limit) {
+            Skip(event, "recurs more often than daily");
+            return;
+          }
+        }
+      }
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(
+             event.component, ICAL_RDATE_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(
+                           event.component, ICAL_RDATE_PROPERTY)) {
+      icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+      icaltimetype t =
+          icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
+      if (!IsValid(t)) {
+        Skip(event, "unreadable date or rule", "an RDATE that names no day");
+        return;
+      }
+      if (t.zone == nullptr && !icaltime_is_utc(t) && !t.is_date) {
+        icalparameter* tzid =
+            icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+        if (tzid != nullptr) {
+          t = icalproperty_get_datetime_with_component(p, event.component);
+        }
+      }
+      if (start.is_date) {
+        t.is_date = 1;
+      }
+      occurrences.push_back(InNotationOf(t, start));
+    }
+    // EXDATE and the occurrences that RECURRENCE-ID events replace go.
+    std::vector<icaltimetype> removed;
+    for (icalproperty* p = icalcomponent_get_first_property(
+             event.component, ICAL_EXDATE_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(
+                           event.component, ICAL_EXDATE_PROPERTY)) {
+      removed.push_back(InNotationOf(
+          icalproperty_get_datetime_with_component(p, event.component), start));
+    }
+    for (const Event* other : changed) {
+      icalproperty* id = icalcomponent_get_first_property(
+          other->component, ICAL_RECURRENCEID_PROPERTY);
+      icalparameter* range =
+          icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
+      if (range != nullptr &&
+          icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) {
+        Skip(event, "change of this and all later occurrences");
+        return;
+      }
+      removed.push_back(InNotationOf(
+          icalproperty_get_datetime_with_component(id, other->component),
+          start));
+    }
+    std::set<Stamp> seen;
+    bool any = false;
+    for (const icaltimetype& at : occurrences) {
+      Stamp stamp = StampOf(at);
+      if (seen.count(stamp) != 0 || std::any_of(removed.begin(), removed.end(),
+                                                [&](const icaltimetype& r) {
+                                                  return Matches(r, stamp);
+                                                })) {
+        continue;
+      }
+      seen.insert(stamp);
+      any |= Emit(event, at, days, kind, text, start.year, yearly);
+    }
+    for (const Event* other : changed) {
+      std::string other_detail;
+      std::string other_fault = Fault(*other, other_detail);
+      if (!other_fault.empty()) {
+        Skip(*other, other_fault, other_detail);
+        continue;
+      }
+      if (icalcomponent_get_status(other->component) == ICAL_STATUS_CANCELLED) {
+        continue;  // an occurrence called off: gone, as it should be
+      }
+      icaltimetype other_start = icalcomponent_get_dtstart(other->component);
+      char other_kind = KindOf(*other, other_start);
+      std::string other_text =
+          other_kind == 'B' ? BirthdayName(other->summary) : other->summary;
+      std::int32_t other_days = Days(other->component, other_start);
+      if (other_days > kMaxSpanDays) {
+        Skip(*other, "longer than a year");
+        continue;
+      }
+      any |= Emit(*other, other_start, other_days, other_kind, other_text,
+                  start.year, yearly);
+    }
+    if (!any) {
+      Skip(event, "no date within the years imported");
+    }
+  }
+
+  // Writes the days of one occurrence that fall within the span.
+  bool Emit(const Event& event, icaltimetype at, std::int32_t days, char kind,
+            const std::string& text, std::int32_t first_year, bool yearly) {
+    bool any = false;
+    for (std::int32_t i = 0; i < days; ++i) {
+      Placed placed = Place(at);
+      if (InSpan(placed.year)) {
+        ImportEntry entry;
+        entry.rule = DateRule::kOneYearOnly;
+        entry.kind = kind;
+        entry.date_year = placed.year;
+        entry.month = placed.month;
+        entry.day = placed.day;
+        if (placed.minutes >= 0) {
+          entry.time = TimeOfDay{placed.minutes / 60, placed.minutes % 60};
+        }
+        // A reminder's year field is the one year it shows in.
+        entry.year = kind == 'R' ? placed.year : yearly ? first_year : 0;
+        entry.text = text;
+        entry.source = {file_, event.line};
+        result_.entries.push_back(std::move(entry));
+        any = true;
+      }
+      icaltime_adjust(&at, 1, 0, 0, 0);
+    }
+    return any;
+  }
+
+  CalendarResult& result_;
+  const std::string& file_;
+  CalendarSpan span_;
+};
+
+}  // namespace
+
+bool SummaryIsBirthday(std::string_view summary) {
+  constexpr std::string_view kWord = "birthday";
+  for (std::size_t i = 0; i + kWord.size() <= summary.size(); ++i) {
+    if ((i == 0 || !IsLetter(summary[i - 1])) &&
+        StartsWithIgnoringCase(summary.substr(i), kWord)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string BirthdayName(std::string_view summary) {
+  for (std::string_view suffix : {"'s birthday", "\xE2\x80\x99s birthday"}) {
+    if (summary.size() > suffix.size() &&
+        StartsWithIgnoringCase(summary.substr(summary.size() - suffix.size()),
+                               suffix)) {
+      return std::string(
+          StripAsciiBlanks(summary.substr(0, summary.size() - suffix.size())));
+    }
+  }
+  return std::string(summary);
+}
+
+CalendarResult ReadICalendar(std::string_view data, const std::string& file,
+                             CalendarSpan span) {
+  CalendarResult result;
+  Prepared prepared = Prepare(SkipByteOrderMark(data));
+  result.events = prepared.events;
+  result.skips = std::move(prepared.skips);
+  result.notes = std::move(prepared.notes);
+  for (CalendarSkip& skip : result.skips) {
+    skip.source.file = file;
+  }
+  for (CalendarNote& note : result.notes) {
+    note.source.file = file;
+  }
+  if (span.first_year != 0 && span.last_year < span.first_year) {
+    span.last_year = span.first_year;
+  }
+  CaughtStreams caught;
+  icalerror_set_errors_are_fatal(0);
+  icalerror_clear_errno();
+  std::unique_ptr<icalcomponent, ComponentFree> root(
+      icalparser_parse_string(prepared.text.c_str()));
+  if (root != nullptr) {
+    Reader reader(result, file, span);
+    if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
+      reader.ReadCalendar(root.get());
+    } else {
+      for (icalcomponent* c = icalcomponent_get_first_component(
+               root.get(), ICAL_VCALENDAR_COMPONENT);
+           c != nullptr; c = icalcomponent_get_next_component(
+                             root.get(), ICAL_VCALENDAR_COMPONENT)) {
+        reader.ReadCalendar(c);
+      }
+    }
+  }
+  root.reset();
+  icalerror_clear_errno();
+  for (std::string& line : caught.Finish()) {
+    result.notes.push_back({{file, 0}, "libical: " + line});
+  }
+  return result;
+}
+
+}  // namespace orvo

@@ -1,0 +1,305 @@
+#include "ical/ical_reader.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+
+namespace orvo {
+namespace {
+
+// Every case places UTC times in one zone, whatever the machine's.
+class IcalReaderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = getenv("TZ");
+    had_zone_ = old != nullptr;
+    if (had_zone_) {
+      old_zone_ = old;
+    }
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (had_zone_) {
+      setenv("TZ", old_zone_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  bool had_zone_ = false;
+  std::string old_zone_;
+};
+
+std::string Shown(const CalendarResult& result) {
+  std::string out;
+  char buffer[96];
+  for (const ImportEntry& e : result.entries) {
+    EXPECT_EQ(e.source.file, "events.ics");
+    if (e.rule == DateRule::kFixedDay) {
+      std::snprintf(buffer, sizeof buffer, "every %02d-%02d %c %04d @%d ",
+                    e.month, e.day, e.kind, e.year, e.source.line);
+    } else {
+      EXPECT_EQ(e.rule, DateRule::kOneYearOnly);
+      std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %c", e.date_year,
+                    e.month, e.day, e.kind);
+      out += buffer;
+      if (e.time) {
+        std::snprintf(buffer, sizeof buffer, " %02d:%02d", e.time->hour,
+                      e.time->minute);
+        out += buffer;
+      }
+      std::snprintf(buffer, sizeof buffer, " year %04d @%d ", e.year,
+                    e.source.line);
+    }
+    out += buffer + e.text + "\n";
+  }
+  for (const CalendarSkip& s : result.skips) {
+    out += "skip @" + std::to_string(s.source.line) + " " + s.reason + " [" +
+           s.event + "]" + (s.detail.empty() ? "" : " " + s.detail) + "\n";
+  }
+  for (const CalendarNote& n : result.notes) {
+    out += "note @" + std::to_string(n.source.line) + " " + n.message + "\n";
+  }
+  return out;
+}
+
+std::string Calendar(const std::string& body) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + body +
+         "END:VCALENDAR\r\n";
+}
+
+struct Case {
+  const char* name;
+  std::string file;
+  CalendarSpan span;
+  const char* expected;
+};
+
+TEST_F(IcalReaderTest, EventClasses) {
+  const CalendarSpan years{2027, 2028};
+  const Case cases[] = {
+      {"a birthday calendar's plain yearly event is one line for every year",
+       Calendar("X-WR-CALNAME:Birthdays\r\nBEGIN:VEVENT\r\nUID:a\r\n"
+                "DTSTART;VALUE=DATE:19900720\r\nRRULE:FREQ=YEARLY\r\n"
+                "SUMMARY:Ada Example's birthday\r\nEND:VEVENT\r\n"),
+       years, "every 07-20 B 1990 @5 Ada Example\n"},
+      {"BYMONTH and BYMONTHDAY of its own day keep it plain; CATEGORIES",
+       Calendar("BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20010305\r\n"
+                "RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=5\r\n"
+                "CATEGORIES:Birthday\r\nSUMMARY:Bo\r\nEND:VEVENT\r\n"),
+       years, "every 03-05 B 2001 @4 Bo\n"},
+      {"without a span only the plain yearly events are read",
+       Calendar("BEGIN:VEVENT\r\nUID:c\r\nDTSTART;VALUE=DATE:20100101\r\n"
+                "RRULE:FREQ=YEARLY\r\nSUMMARY:New Year\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:d\r\nDTSTART;VALUE=DATE:20270406\r\n"
+                "SUMMARY:Fair\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:e\r\nDTSTART;VALUE=DATE:20270406\r\n"
+                "RRULE:FREQ=WEEKLY\r\nSUMMARY:Market\r\nEND:VEVENT\r\n"),
+       CalendarSpan{},
+       "every 01-01 S 2010 @4 New Year\nskip @10 one year only [Fair]\n"
+       "skip @15 recurring rule [Market]\n"},
+      {"a yearly event begun after the first year: year by year",
+       Calendar("BEGIN:VEVENT\r\nUID:f\r\nDTSTART;VALUE=DATE:20280202\r\n"
+                "RRULE:FREQ=YEARLY\r\nSUMMARY:Club founded\r\nEND:VEVENT\r\n"),
+       years, "2028-02-02 S year 2028 @4 Club founded\n"},
+      {"one-off all-day dates of a holiday calendar; one outside the span",
+       Calendar("BEGIN:VEVENT\r\nUID:g1\r\nDTSTART;VALUE=DATE:20271225\r\n"
+                "DTEND;VALUE=DATE:20271226\r\nSUMMARY:Christmas Day\r\n"
+                "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:g2\r\n"
+                "DTSTART;VALUE=DATE:20281225\r\nSUMMARY:Christmas Day\r\n"
+                "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:g3\r\n"
+                "DTSTART;VALUE=DATE:20261225\r\nSUMMARY:Christmas Day\r\n"
+                "END:VEVENT\r\n"),
+       years,
+       "2027-12-25 S year 0000 @4 Christmas Day\n"
+       "2028-12-25 S year 0000 @10 Christmas Day\n"
+       "skip @15 no date within the years imported [Christmas Day]\n"},
+      {"a multi-day all-day event on each of its days, DTEND exclusive",
+       Calendar("BEGIN:VEVENT\r\nUID:h\r\nDTSTART;VALUE=DATE:20271230\r\n"
+                "DTEND;VALUE=DATE:20280102\r\nSUMMARY:Trip\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:h2\r\nDTSTART;VALUE=DATE:20270301\r\n"
+                "DURATION:P2D\r\nSUMMARY:Fair\r\nEND:VEVENT\r\n"),
+       years,
+       "2027-12-30 S year 0000 @4 Trip\n2027-12-31 S year 0000 @4 Trip\n"
+       "2028-01-01 S year 0000 @4 Trip\n2027-03-01 S year 0000 @10 Fair\n"
+       "2027-03-02 S year 0000 @10 Fair\n"},
+      {"timed events: a zone's wall clock, floating as written, UTC local",
+       Calendar("BEGIN:VEVENT\r\nUID:i1\r\n"
+                "DTSTART;TZID=America/New_York:20270314T233000\r\n"
+                "SUMMARY:Call\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:i2\r\nDTSTART:20270314T090000\r\n"
+                "SUMMARY:Dentist\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:i3\r\nDTSTART:20270314T233000Z\r\n"
+                "SUMMARY:Launch\r\nEND:VEVENT\r\n"),
+       years,
+       "2027-03-14 R 23:30 year 2027 @4 Call\n"
+       "2027-03-14 R 09:00 year 2027 @9 Dentist\n"
+       "2027-03-15 R 00:30 year 2027 @14 Launch\n"},
+      {"weekly with COUNT, an EXDATE given in UTC for a zoned start",
+       Calendar("BEGIN:VEVENT\r\nUID:j\r\n"
+                "DTSTART;TZID=Europe/Berlin:20270105T100000\r\n"
+                "RRULE:FREQ=WEEKLY;COUNT=4\r\nEXDATE:20270112T090000Z\r\n"
+                "SUMMARY:Choir\r\nEND:VEVENT\r\n"),
+       years,
+       "2027-01-05 R 10:00 year 2027 @4 Choir\n"
+       "2027-01-19 R 10:00 year 2027 @4 Choir\n"
+       "2027-01-26 R 10:00 year 2027 @4 Choir\n"},
+      {"monthly by ordinal weekday with UNTIL, a moved and a cancelled one",
+       Calendar("BEGIN:VEVENT\r\nUID:k\r\nDTSTART;VALUE=DATE:20270112\r\n"
+                "RRULE:FREQ=MONTHLY;BYDAY=2TU;UNTIL=20270430\r\n"
+                "SUMMARY:Board\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:k\r\nRECURRENCE-ID;VALUE=DATE:20270209\r\n"
+                "DTSTART;VALUE=DATE:20270210\r\nSUMMARY:Board (moved)\r\n"
+                "END:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:k\r\nRECURRENCE-ID;VALUE=DATE:20270309\r\n"
+                "DTSTART;VALUE=DATE:20270309\r\nSTATUS:CANCELLED\r\n"
+                "SUMMARY:Board\r\nEND:VEVENT\r\n"),
+       years,
+       "2027-01-12 S year 0000 @4 Board\n2027-04-13 S year 0000 @4 Board\n"
+       "2027-02-10 S year 0000 @10 Board (moved)\n"},
+      {"DTSTART is an occurrence even where the rule would not give it",
+       Calendar("BEGIN:VEVENT\r\nUID:o\r\nDTSTART;VALUE=DATE:20281118\r\n"
+                "RRULE:FREQ=MONTHLY;BYMONTHDAY=-1\r\nSUMMARY:Rent\r\n"
+                "END:VEVENT\r\n"),
+       years,
+       "2028-11-18 S year 0000 @4 Rent\n2028-11-30 S year 0000 @4 Rent\n"
+       "2028-12-31 S year 0000 @4 Rent\n"},
+      {"RDATE adds, a yearly rule with an interval is expanded",
+       Calendar("BEGIN:VEVENT\r\nUID:l\r\nDTSTART;VALUE=DATE:20250606\r\n"
+                "RRULE:FREQ=YEARLY;INTERVAL=2\r\nRDATE;VALUE=DATE:20280101\r\n"
+                "SUMMARY:Reunion\r\nEND:VEVENT\r\n"),
+       years,
+       "2027-06-06 S year 2025 @4 Reunion\n"
+       "2028-01-01 S year 2025 @4 Reunion\n"},
+      {"faults: a date libical cannot read, no start, no summary, cancelled",
+       Calendar("BEGIN:VEVENT\r\nUID:m1\r\nDTSTART;VALUE=DATE:2027022\r\n"
+                "SUMMARY:Bad\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:m2\r\nSUMMARY:Nothing\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:m3\r\nDTSTART;VALUE=DATE:20270101\r\n"
+                "END:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:m4\r\nDTSTART;VALUE=DATE:20270101\r\n"
+                "STATUS:CANCELLED\r\nSUMMARY:Off\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:m5\r\nDTSTART:20270101T000000Z\r\n"
+                "RRULE:FREQ=HOURLY\r\nSUMMARY:Chime\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:m6\r\nDTSTART;VALUE=DATE:20270101\r\n"
+                "RRULE:FREQ=YEARLY;BYDAY=XX\r\nSUMMARY:Rule\r\nEND:VEVENT\r\n"),
+       years,
+       "skip @4 unreadable date or rule [Bad] Can't parse as DATE value in "
+       "DTSTART property. Removing entire property: 2027022\n"
+       "skip @9 event without a start [Nothing]\n"
+       "skip @13 event without a summary []\n"
+       "skip @17 cancelled [Off]\n"
+       "skip @23 recurs more often than daily [Chime]\n"
+       "skip @29 unreadable date or rule [Rule] Can't parse as RECUR value "
+       "in RRULE property. Removing entire property: FREQ=YEARLY;BYDAY=XX\n"},
+      {"a file cut short: the cut event reported, the rest read",
+       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:n1\r\n"
+       "DTSTART;VALUE=DATE:20270704\r\nSUMMARY:Picnic\r\nEND:VEVENT\r\n"
+       "BEGIN:VEVENT\r\nUID:n2\r\nSUMMARY:Concert\r\nDTSTART;VALUE=DA",
+       years,
+       "2027-07-04 S year 0000 @3 Picnic\n"
+       "skip @8 event not ended [Concert] the file may be cut short\n"},
+      {"two calendars in one file, LF line ends, a folded summary",
+       "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:20270704\n"
+       "SUMMARY:Long\n  name\nEND:VEVENT\nEND:VCALENDAR\n"
+       "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:20280704\n"
+       "SUMMARY:Two\\, with a comma\nEND:VEVENT\nEND:VCALENDAR\n",
+       years,
+       "2027-07-04 S year 0000 @2 Long name\n"
+       "2028-07-04 S year 0000 @9 Two, with a comma\n"},
+      {"two exports joined, each with a byte order mark",
+       "\xEF\xBB\xBF"
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n"
+       "DTSTART;VALUE=DATE:20270704\r\nSUMMARY:One\r\nEND:VEVENT\r\n"
+       "END:VCALENDAR\r\n"
+       "\xEF\xBB\xBF"
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n"
+       "DTSTART;VALUE=DATE:20280704\r\nSUMMARY:Two\r\nEND:VEVENT\r\n"
+       "END:VCALENDAR\r\n",
+       years, "2027-07-04 S year 0000 @2 One\n2028-07-04 S year 0000 @8 Two\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Shown(ReadICalendar(c.file, "events.ics", c.span)), c.expected);
+  }
+}
+
+// A rule without an end that gives one occurrence a day, or fewer, is read
+// on every day of any span; one that gives two a day is not.
+TEST_F(IcalReaderTest, DailyRulesWithoutEndFitAnySpan) {
+  struct DailyCase {
+    const char* start;
+    const char* rule;
+    CalendarSpan span;
+    std::size_t entries;
+    const char* skip;
+  };
+  const DailyCase cases[] = {
+      {"DTSTART;VALUE=DATE:20270101", "FREQ=DAILY", {2027, 2027}, 365, ""},
+      {"DTSTART;VALUE=DATE:20270101", "FREQ=DAILY", {2027, 2028}, 731, ""},
+      {"DTSTART;VALUE=DATE:20200101",
+       "FREQ=DAILY;INTERVAL=1",
+       {2027, 2028},
+       731,
+       ""},
+      {"DTSTART:20270601T080000", "FREQ=DAILY", {2027, 2028}, 580, ""},
+      {"DTSTART:20261231T230000Z", "FREQ=DAILY", {2027, 2027}, 365, ""},
+      {"DTSTART;VALUE=DATE:20270101",
+       "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR",
+       {2027, 2027},
+       261,
+       ""},
+      {"DTSTART;VALUE=DATE:20270101",
+       "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR,SA,SU",
+       {2027, 2028},
+       731,
+       ""},
+      {"DTSTART:20270101T080000",
+       "FREQ=DAILY;BYHOUR=8,20",
+       {2027, 2036},
+       0,
+       "recurs more often than daily"},
+  };
+  for (const DailyCase& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " " + c.rule);
+    CalendarResult result = ReadICalendar(
+        Calendar(std::string("BEGIN:VEVENT\r\nUID:p\r\n") + c.start +
+                 "\r\nRRULE:" + c.rule + "\r\nSUMMARY:Pill\r\nEND:VEVENT\r\n"),
+        "events.ics", c.span);
+    EXPECT_EQ(result.entries.size(), c.entries);
+    std::string skips;
+    for (const CalendarSkip& s : result.skips) {
+      skips += s.reason;
+    }
+    EXPECT_EQ(skips, c.skip);
+  }
+}
+
+TEST_F(IcalReaderTest, CountsEvents) {
+  CalendarResult result = ReadICalendar(
+      Calendar("BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270101\r\nSUMMARY:A\r\n"
+               "END:VEVENT\r\nBEGIN:VTODO\r\nSUMMARY:B\r\nEND:VTODO\r\n"),
+      "events.ics", {2027, 2027});
+  EXPECT_EQ(result.events, 1);
+}
+
+TEST(BirthdaySummaryTest, WordsAndNames) {
+  EXPECT_TRUE(SummaryIsBirthday("Ada's birthday"));
+  EXPECT_TRUE(SummaryIsBirthday("BIRTHDAY: Bo"));
+  EXPECT_TRUE(SummaryIsBirthday("Birthdays"));
+  EXPECT_FALSE(SummaryIsBirthday("Rebirthday party"));
+  EXPECT_FALSE(SummaryIsBirthday("Birth of the club"));
+  EXPECT_EQ(BirthdayName("Ada Example's birthday"), "Ada Example");
+  EXPECT_EQ(BirthdayName("Ada\xE2\x80\x99s Birthday"), "Ada");
+  EXPECT_EQ(BirthdayName("Birthday: Bo"), "Birthday: Bo");
+  EXPECT_EQ(BirthdayName("'s birthday"), "'s birthday");
+}
+
+}  // namespace
+}  // namespace orvo
