@@ -230,6 +230,61 @@ TEST_F(IcalReaderTest, EventClasses) {
   }
 }
 
+// The edges of what is read: each case sits on one.
+TEST_F(IcalReaderTest, Edges) {
+  const CalendarSpan years{2027, 2028};
+  const Case cases[] = {
+      {"second 60 is a leap second, a time like any other",
+       Calendar("BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20270314T120060\r\n"
+                "SUMMARY:Leap\r\nEND:VEVENT\r\n"),
+       years, "2027-03-14 R 12:00 year 2027 @4 Leap\n"},
+      {"a yearly event begun in the first year is one line for every year",
+       Calendar("BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20270505\r\n"
+                "RRULE:FREQ=YEARLY\r\nSUMMARY:Club founded\r\nEND:VEVENT\r\n"),
+       years, "every 05-05 S 2027 @4 Club founded\n"},
+      {"a UTC time of the last day before the span is its first local day",
+       Calendar("BEGIN:VEVENT\r\nUID:c\r\nDTSTART:20201231T233000Z\r\n"
+                "RRULE:FREQ=YEARLY\r\nSUMMARY:Toast\r\nEND:VEVENT\r\n"),
+       years,
+       "2027-01-01 R 00:30 year 2027 @4 Toast\n"
+       "2028-01-01 R 00:30 year 2028 @4 Toast\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Shown(ReadICalendar(c.file, "events.ics", c.span)), c.expected);
+  }
+}
+
+// A year of days is read day by day; one day more is longer than a year.
+TEST_F(IcalReaderTest, AYearOfDaysAtMost) {
+  struct LengthCase {
+    const char* end;
+    std::size_t entries;
+    const char* skip;
+  };
+  const LengthCase cases[] = {
+      {"DTEND;VALUE=DATE:20280102", 366, ""},
+      {"DTEND;VALUE=DATE:20280103", 0, "longer than a year"},
+      {"DURATION:P366D", 366, ""},
+      {"DURATION:P367D", 0, "longer than a year"},
+      {"DURATION:P52W3D", 0, "longer than a year"},
+  };
+  for (const LengthCase& c : cases) {
+    SCOPED_TRACE(c.end);
+    CalendarResult result = ReadICalendar(
+        Calendar(std::string("BEGIN:VEVENT\r\nUID:y\r\n"
+                             "DTSTART;VALUE=DATE:20270101\r\n") +
+                 c.end + "\r\nSUMMARY:Sabbatical\r\nEND:VEVENT\r\n"),
+        "events.ics", {2027, 2028});
+    EXPECT_EQ(result.entries.size(), c.entries);
+    std::string skips;
+    for (const CalendarSkip& s : result.skips) {
+      skips += s.reason;
+    }
+    EXPECT_EQ(skips, c.skip);
+  }
+}
+
 // A rule without an end that gives one occurrence a day, or fewer, is read
 // on every day of any span; one that gives two a day is not.
 TEST_F(IcalReaderTest, DailyRulesWithoutEndFitAnySpan) {
