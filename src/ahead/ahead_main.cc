@@ -8,20 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "ahead/ahead.h"
 #include "ahead/ahead_report.h"
+#include "ahead/ahead_state.h"
 #include "dates/local_today.h"
 #include "events/database.h"
 #include "events/dir_scan.h"
-#include "events/discovery.h"
-#include "files/import_files.h"
 #include "lls/lls.h"
 #include "settings/settings.h"
 #include "text/visible.h"
@@ -155,169 +152,6 @@ std::optional<CivilDate> Today() {
   return today;
 }
 
-bool EndsInSeparator(const std::string& name) {
-  const char last = name.back();
-  return last == orvo::kHostPathStyle.separator ||
-         (orvo::kHostPathStyle.has_drives && (last == '/' || last == ':'));
-}
-
-// A library name as the user gave it: a folder (with or without its
-// separator at the end), a database file, or a pattern with '*' or '?' in
-// its last part, as orvo's -LIB= takes it. Nothing, after saying why, when
-// there is no such folder or file, or the folder cannot be read.
-std::optional<orvo::AheadLibrary> OpenLibrary(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (fs::is_directory(name, error)) {
-    const std::string folder =
-        EndsInSeparator(name) ? name : name + orvo::kHostPathStyle.separator;
-    fs::directory_iterator listing(folder, error);
-    if (error) {
-      orvo::ReportError("cannot read %s: %s",
-                        orvo::ShownName(stderr, name).c_str(),
-                        error.message().c_str());
-      return std::nullopt;
-    }
-    return orvo::AheadLibrary{folder, folder};
-  }
-  const orvo::PathParts parts = orvo::SplitPath(name);
-  const std::string last = parts.base_name + parts.extension;
-  const bool pattern = last.find_first_of("*?") != std::string::npos;
-  if (!pattern && !fs::exists(name, error)) {
-    orvo::ReportError("no such library: %s",
-                      orvo::ShownName(stderr, name).c_str());
-    return std::nullopt;
-  }
-  const std::string folder = parts.drive + parts.directory;
-  fs::directory_iterator listing(folder.empty() ? std::string(".") : folder,
-                                 error);
-  if (error) {
-    orvo::ReportError(
-        "cannot read %s: %s",
-        orvo::ShownName(stderr, folder.empty() ? name : folder).c_str(),
-        error.message().c_str());
-    return std::nullopt;
-  }
-  return orvo::AheadLibrary{name, std::string()};
-}
-
-// Says something that does not make the run fail.
-void Note(const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "orvo-ahead: %s\n", message.c_str());
-}
-
-// The state file of --since-last, and what it held.
-struct LastRun {
-  std::string path;  // empty: nowhere to keep it
-  std::optional<std::string> stamp;
-};
-
-LastRun ReadLastRun() {
-  const orvo::StateEnvironment env{std::getenv("XDG_STATE_HOME"),
-                                   std::getenv("HOME"),
-                                   std::getenv("LOCALAPPDATA")};
-  const bool windows = orvo::kHostPathStyle.has_drives;
-  const std::string folder = orvo::StateFolder(env, windows);
-  LastRun last;
-  if (folder.empty()) {
-    orvo::ReportError(windows ? "--since-last: LOCALAPPDATA is not set, so "
-                                "there is no place to keep the last run"
-                              : "--since-last: neither XDG_STATE_HOME nor HOME "
-                                "is set, so there is no place to keep the "
-                                "last run");
-    return last;
-  }
-  last.path = folder + orvo::kStateFileName;
-  std::FILE* file = std::fopen(last.path.c_str(), "rb");
-  if (file == nullptr) {
-    // No file, or a file where a folder on the way should be: no stamp yet,
-    // and writing one says what is wrong.
-    if (errno != ENOENT && errno != ENOTDIR) {
-      orvo::ReportError("cannot read %s: %s",
-                        orvo::ShownName(stderr, last.path).c_str(),
-                        std::strerror(errno));
-    }
-    return last;
-  }
-  // A stamp is a few bytes; more than this is damage, not a date.
-  char buffer[64];
-  const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-  if (std::ferror(file) != 0) {
-    orvo::ReportError("cannot read %s: %s",
-                      orvo::ShownName(stderr, last.path).c_str(),
-                      std::strerror(errno));
-  } else {
-    last.stamp = std::string(buffer, n);
-  }
-  std::fclose(file);
-  return last;
-}
-
-// Makes the folders of path that are missing, readable by their owner
-// alone: what is kept there is nobody else's business.
-bool MakeFolders(const std::string& path, std::string& reason) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path folder = fs::path(path).parent_path();
-  // From the root on: a drive ("C:") alone is no folder to make.
-  fs::path made = folder.root_path();
-  for (const fs::path& part : folder.relative_path()) {
-    made /= part;
-    if (fs::is_directory(made, error)) {
-      continue;
-    }
-    if (!fs::create_directory(made, error) && error) {
-      reason = error.message();
-      return false;
-    }
-    fs::permissions(made, fs::perms::owner_all, fs::perm_options::replace,
-                    error);
-  }
-  return true;
-}
-
-void WriteLastRun(const std::string& path, const CivilDate& today) {
-  std::string reason;
-  std::string temporary;
-  if (!MakeFolders(path, reason) ||
-      // For its owner alone, as the folder is.
-      !orvo::WriteTemporary(path, orvo::FormatStamp(today), 0600, temporary,
-                            reason) ||
-      !orvo::CommitTemporary(temporary, path, reason)) {
-    orvo::DiscardTemporary(temporary);
-    orvo::ReportError("cannot keep the date of this run in %s: %s",
-                      orvo::ShownName(stderr, path).c_str(), reason.c_str());
-  }
-}
-
-// The days missed since the last run, after saying what was wrong with its
-// stamp.
-std::int32_t DaysMissed(const LastRun& last, const CivilDate& today) {
-  const orvo::Missed missed = orvo::MissedSince(last.stamp, today);
-  const std::string shown = orvo::ShownName(stderr, last.path);
-  switch (missed.kind) {
-    case orvo::Missed::Kind::kNone:
-    case orvo::Missed::Kind::kDays:
-      break;
-    case orvo::Missed::Kind::kDamaged:
-      Note(shown + " does not hold the date of a run; it is replaced");
-      break;
-    case orvo::Missed::Kind::kFuture:
-      Note("the last run, on " + orvo::DayHeading(*missed.last) +
-           ", lies after today; the date in " + shown + " is replaced");
-      break;
-    case orvo::Missed::Kind::kCut:
-      std::printf(
-          "\nThe last run was on %s, more than %d days ago;\n"
-          "shown are the last %d days.\n",
-          orvo::DayHeading(*missed.last).c_str(), orvo::kMaxMissedDays,
-          orvo::kMaxMissedDays);
-      break;
-  }
-  return missed.days;
-}
-
 // The status to end with once standard output is closed: a report that did
 // not reach its reader is a failure, whatever it said.
 int Finish(int status) {
@@ -359,7 +193,7 @@ int main(int argc, char** argv) {
 
   std::vector<orvo::AheadLibrary> libraries;
   for (const std::string& name : options.libraries) {
-    if (std::optional<orvo::AheadLibrary> library = OpenLibrary(name)) {
+    if (std::optional<orvo::AheadLibrary> library = orvo::OpenLibrary(name)) {
       libraries.push_back(*library);
     }
   }
@@ -368,12 +202,16 @@ int main(int argc, char** argv) {
     return 1;  // each has been said why
   }
 
-  LastRun last;
+  orvo::LastRun last;
   std::int32_t missed = 0;
   if (options.since_last) {
-    last = ReadLastRun();
+    last = orvo::ReadLastRun(
+        orvo::StateEnvironment{std::getenv("XDG_STATE_HOME"),
+                               std::getenv("HOME"),
+                               std::getenv("LOCALAPPDATA")},
+        orvo::kHostPathStyle.has_drives);
     if (!last.path.empty()) {
-      missed = DaysMissed(last, *today);
+      missed = orvo::DaysMissed(last, *today);
     }
   }
 
@@ -386,52 +224,14 @@ int main(int argc, char** argv) {
 
   const orvo::Span span = orvo::PlanSpan(orvo::SpanRequest{
       *today, options.ahead, options.back, options.without_today, missed});
-  CivilDate day = *today;
-  for (std::int32_t i = 0; i < span.back; ++i) {
-    day = orvo::PreviousDay(day);
-  }
-  CivilDate shown_first{};
-  CivilDate shown_last{};
-  bool any_day = false;
-  bool any_entry = false;
-  for (std::int32_t offset = -span.back; offset <= span.ahead;
-       ++offset, day = orvo::NextDay(day)) {
-    std::vector<orvo::DayEntry> entries =
-        orvo::EntriesOn(libraries, day, options.leap_day);
-    if (offset == 0 && !span.with_today) {
-      // What orvo shows today is left to it; a 29 February birthday that
-      // moved to today it does not show.
-      std::erase_if(entries,
-                    [](const orvo::DayEntry& entry) { return !entry.moved; });
-    } else {
-      if (!any_day) {
-        shown_first = day;
-        any_day = true;
-      }
-      shown_last = day;
-    }
-    if (!entries.empty()) {
-      orvo::PrintDay(day, offset, entries);
-      any_entry = true;
-    }
-  }
-  if (any_day && !any_entry) {
-    if (shown_first == shown_last) {
-      std::printf("\nNothing found for %s.\n",
-                  orvo::DayHeading(shown_first).c_str());
-    } else {
-      std::printf("\nNothing found from %s to %s.\n",
-                  orvo::DayHeading(shown_first).c_str(),
-                  orvo::DayHeading(shown_last).c_str());
-    }
-  }
+  orvo::PrintSpan(libraries, *today, span, options.leap_day);
   if (!OutputWritten()) {
     return 1;
   }
   // The stamp moves only after a whole report: what could not be read or
   // shown is missed still, and the next run shows those days again.
   if (options.since_last && !last.path.empty() && orvo::RunStatus() == 0) {
-    WriteLastRun(last.path, *today);
+    orvo::WriteLastRun(last.path, *today);
   }
   return Finish(orvo::RunStatus());
 }

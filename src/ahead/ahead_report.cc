@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "events/report.h"
 #include "lls/lls.h"
 #include "settings/settings.h"
+#include "text/visible.h"
 
 namespace orvo {
 namespace {
@@ -101,7 +103,46 @@ std::vector<DayEntry> LeapDayBirthdays(
   return found;
 }
 
+bool EndsInSeparator(const std::string& name) {
+  const char last = name.back();
+  return last == kHostPathStyle.separator ||
+         (kHostPathStyle.has_drives && (last == '/' || last == ':'));
+}
+
 }  // namespace
+
+std::optional<AheadLibrary> OpenLibrary(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::is_directory(name, error)) {
+    const std::string folder =
+        EndsInSeparator(name) ? name : name + kHostPathStyle.separator;
+    fs::directory_iterator listing(folder, error);
+    if (error) {
+      ReportError("cannot read %s: %s", ShownName(stderr, name).c_str(),
+                  error.message().c_str());
+      return std::nullopt;
+    }
+    return AheadLibrary{folder, folder};
+  }
+  const PathParts parts = SplitPath(name);
+  const std::string last = parts.base_name + parts.extension;
+  const bool pattern = last.find_first_of("*?") != std::string::npos;
+  if (!pattern && !fs::exists(name, error)) {
+    ReportError("no such library: %s", ShownName(stderr, name).c_str());
+    return std::nullopt;
+  }
+  const std::string folder = parts.drive + parts.directory;
+  fs::directory_iterator listing(folder.empty() ? std::string(".") : folder,
+                                 error);
+  if (error) {
+    ReportError("cannot read %s: %s",
+                ShownName(stderr, folder.empty() ? name : folder).c_str(),
+                error.message().c_str());
+    return std::nullopt;
+  }
+  return AheadLibrary{name, std::string()};
+}
 
 std::string YearFolder(const AheadLibrary& library, std::int32_t year) {
   if (library.folder.empty() || year < 1) {
@@ -166,6 +207,47 @@ void PrintDay(const CivilDate& d, std::int32_t offset,
             : kEntryIndent + static_cast<std::int32_t>(line.prefix.size());
     PrintWrapped(line.text.data(), indent);
     std::putchar('\n');
+  }
+}
+
+
+void PrintSpan(const std::vector<AheadLibrary>& libraries,
+               const CivilDate& today, const Span& span, LeapDay leap_day) {
+  CivilDate day = today;
+  for (std::int32_t i = 0; i < span.back; ++i) {
+    day = PreviousDay(day);
+  }
+  CivilDate shown_first{};
+  CivilDate shown_last{};
+  bool any_day = false;
+  bool any_entry = false;
+  for (std::int32_t offset = -span.back; offset <= span.ahead;
+       ++offset, day = NextDay(day)) {
+    std::vector<DayEntry> entries = EntriesOn(libraries, day, leap_day);
+    if (offset == 0 && !span.with_today) {
+      // What orvo shows today is left to it; a 29 February birthday that
+      // moved to today it does not show.
+      std::erase_if(entries, [](const DayEntry& entry) { return !entry.moved; });
+    } else {
+      if (!any_day) {
+        shown_first = day;
+        any_day = true;
+      }
+      shown_last = day;
+    }
+    if (!entries.empty()) {
+      PrintDay(day, offset, entries);
+      any_entry = true;
+    }
+  }
+  if (any_day && !any_entry) {
+    if (shown_first == shown_last) {
+      std::printf("\nNothing found for %s.\n", DayHeading(shown_first).c_str());
+    } else {
+      std::printf("\nNothing found from %s to %s.\n",
+                  DayHeading(shown_first).c_str(),
+                  DayHeading(shown_last).c_str());
+    }
   }
 }
 

@@ -2,12 +2,14 @@
 // own search and matching find for that day in the libraries named, with
 // each library's year folder of the day's year, and 29 February's birthdays
 // in a common year; then printed under the day's heading, one entry a line,
-// wrapped to 77 columns by the library's report. Uses EventList (cleared
-// before and after each search) and nothing else of orvo's run.
+// wrapped to 77 columns by the library's report; and the days of a span in
+// turn. Uses EventList (cleared before and after each search) and nothing
+// else of orvo's run.
 #ifndef ORVO_AHEAD_AHEAD_REPORT_H_
 #define ORVO_AHEAD_AHEAD_REPORT_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,12 @@ struct AheadLibrary {
   // name that is a pattern (a file, "dir/*.ALL").
   std::string folder;
 };
+
+// A library name as the user gave it: a folder (with or without its
+// separator at the end), a database file, or a pattern with '*' or '?' in
+// its last part, as orvo's -LIB= takes it. Nothing, after saying why, when
+// there is no such folder or file, or the folder cannot be read.
+std::optional<AheadLibrary> OpenLibrary(const std::string& name);
 
 // The year folder of a library for a year, or empty: years BC have none.
 std::string YearFolder(const AheadLibrary& library, std::int32_t year);
@@ -60,6 +68,13 @@ struct EntryLine {
 };
 EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
                     std::int32_t offset);
+
+// The report of a span of days around today: each day that has entries
+// under its heading, or one line saying that none has. Today, when the span
+// leaves it out, shows only the 29 February birthdays that moved to it,
+// which orvo does not show.
+void PrintSpan(const std::vector<AheadLibrary>& libraries,
+               const CivilDate& today, const Span& span, LeapDay leap_day);
 
 }  // namespace orvo
 

@@ -476,5 +476,69 @@ TEST_F(AheadReportTest, PrintedUnderTheDayWrappedTo77Columns) {
   }
 }
 
+TEST_F(AheadReportTest, ASpanListsTheDaysThatHaveEntries) {
+  Write("DAYS.ALL",
+        "B02291792 Rossini\n"
+        "S02281969 The last day of February\n"
+        "R0301     Pay the rent\n"
+        "S0303     Two days on\n");
+  const auto report = [&](const Span& span, const CivilDate& today) {
+    return testing::CaptureStdout(
+        [&] { PrintSpan({Library()}, today, span, LeapDay::kMar1); });
+  };
+  const CivilDate march_first{2027, 3, 1};
+  EXPECT_EQ(report({1, 2, true}, march_first),
+            "\nSunday, 28 February 2027\n"
+            "  In 1969 The last day of February\n"
+            "\nMonday, 1 March 2027\n"
+            "  Rossini, turns 235\n"
+            "  Pay the rent, today\n"
+            "\nWednesday, 3 March 2027\n"
+            "  Two days on\n");
+  // Without today, only the birthday that orvo does not show on it.
+  EXPECT_EQ(report({0, 1, false}, march_first),
+            "\nMonday, 1 March 2027\n"
+            "  Rossini, turns 235\n");
+  EXPECT_EQ(report({0, 0, true}, {2027, 3, 2}),
+            "\nNothing found for Tuesday, 2 March 2027.\n");
+  EXPECT_EQ(report({0, 3, false}, {2027, 3, 3}),
+            "\nNothing found from Thursday, 4 March 2027 to Saturday, 6 March "
+            "2027.\n");
+  // Today left out and no day else: nothing to say.
+  EXPECT_EQ(report({0, 0, false}, {2027, 3, 2}), "");
+}
+
+TEST_F(AheadReportTest, ALibraryAsNamed) {
+  Write("DAYS.ALL", "S0101     x\n");
+  const std::string folder = dir_.path() + "/";
+  const struct {
+    std::string name;
+    std::string search, year_folders;
+  } kCases[] = {
+      {dir_.path(), folder, folder},
+      {folder, folder, folder},
+      {folder + "DAYS.ALL", folder + "DAYS.ALL", ""},
+      {folder + "*.ALL", folder + "*.ALL", ""},
+      {folder + "*.OWN", folder + "*.OWN", ""},  // a pattern may match none
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<AheadLibrary> library = OpenLibrary(c.name);
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->search, c.search);
+    EXPECT_EQ(library->folder, c.year_folders);
+  }
+  EXPECT_EQ(RunStatus(), 0);
+  ProgramName = "orvo-ahead";
+  const std::string said = testing::CaptureStderr([&] {
+    EXPECT_FALSE(OpenLibrary(folder + "MISSING.ALL"));
+    EXPECT_FALSE(OpenLibrary(folder + "missing/*.ALL"));
+  });
+  EXPECT_EQ(said, "orvo-ahead: no such library: " + folder +
+                      "MISSING.ALL\norvo-ahead: cannot read " + folder +
+                      "missing/: No such file or directory\n");
+  EXPECT_NE(RunStatus(), 0);
+}
+
 }  // namespace
 }  // namespace orvo

@@ -1,0 +1,125 @@
+#include "ahead/ahead_state.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ahead/ahead.h"
+#include "settings/settings.h"
+#include "settings/settings_testing.h"
+#include "testing/capture.h"
+#include "testing/temp_dir.h"
+
+namespace orvo {
+namespace {
+
+class AheadStateFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsForTesting();
+    ProgramName = "orvo-ahead";
+  }
+  void TearDown() override { ResetSettingsForTesting(); }
+
+  StateEnvironment In(const std::string& folder) const {
+    return StateEnvironment{folder.c_str(), "/nonexistent", nullptr};
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+  static std::uint32_t Mode(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777u;
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(AheadStateFileTest, AFirstRunMakesTheFoldersForItsOwnerAlone) {
+  const std::string state = dir_ / "a/state";
+  const LastRun first = ReadLastRun(In(state), false);
+  EXPECT_EQ(first.path, state + "/orvo/ahead-last-run");
+  EXPECT_FALSE(first.stamp);
+  EXPECT_EQ(RunStatus(), 0);
+  WriteLastRun(first.path, {2027, 1, 8});
+  EXPECT_EQ(RunStatus(), 0);
+  EXPECT_EQ(Read(first.path), "2027-01-08\n");
+  for (const std::string& folder : {dir_ / "a", state, state + "/orvo"}) {
+    EXPECT_EQ(Mode(folder), 0700u) << folder;
+  }
+  EXPECT_EQ(Mode(first.path), 0600u);
+  // The next run reads what this one kept, and counts the days between.
+  const LastRun next = ReadLastRun(In(state), false);
+  ASSERT_TRUE(next.stamp);
+  EXPECT_EQ(*next.stamp, "2027-01-08\n");
+  EXPECT_EQ(DaysMissed(next, {2027, 1, 12}), 3);
+}
+
+TEST_F(AheadStateFileTest, NowhereToKeepItIsAFailure) {
+  const std::string said = testing::CaptureStderr([] {
+    EXPECT_EQ(ReadLastRun({nullptr, nullptr, nullptr}, false).path, "");
+  });
+  EXPECT_EQ(said,
+            "orvo-ahead: --since-last: neither XDG_STATE_HOME nor HOME is "
+            "set, so there is no place to keep the last run\n");
+  EXPECT_NE(RunStatus(), 0);
+}
+
+TEST_F(AheadStateFileTest, AFolderInTheWayOfTheStampIsSaidSo) {
+  dir_.Write("file", "not a folder\n");
+  const std::string path = dir_ / "file/orvo/ahead-last-run";
+  const std::string said =
+      testing::CaptureStderr([&] { WriteLastRun(path, {2027, 1, 8}); });
+  EXPECT_EQ(said.rfind("orvo-ahead: cannot keep the date of this run in " +
+                           path + ": ",
+                       0),
+            0u)
+      << said;
+  EXPECT_NE(RunStatus(), 0);
+}
+
+TEST_F(AheadStateFileTest, WhatTheStampSaysOfTheDaysMissed) {
+  const std::string path = dir_ / "orvo/ahead-last-run";
+  const CivilDate today{2027, 1, 8};
+  const struct {
+    const char* stamp;
+    std::int32_t days;
+    const char* out;
+    const char* err;
+  } kCases[] = {
+      {"2027-01-04\n", 3, "", ""},
+      {"garbage", 0, "", " does not hold the date of a run; it is replaced\n"},
+      {"2027-01-09\n", 0, "",
+       "the last run, on Saturday, 9 January 2027, lies after today; the "
+       "date in "},
+      {"2026-11-01\n", kMaxMissedDays,
+       "\nThe last run was on Sunday, 1 November 2026, more than 31 days "
+       "ago;\nshown are the last 31 days.\n",
+       ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.stamp);
+    const LastRun last{path, std::string(c.stamp)};
+    std::int32_t days = -1;
+    std::string err;
+    const std::string out = testing::CaptureStdout([&] {
+      err = testing::CaptureStderr([&] { days = DaysMissed(last, today); });
+    });
+    EXPECT_EQ(days, c.days);
+    EXPECT_EQ(out, c.out);
+    EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    EXPECT_EQ(err.empty(), c.err[0] == '\0');
+  }
+  EXPECT_EQ(RunStatus(), 0);  // none of it fails the run
+}
+
+}  // namespace
+}  // namespace orvo
