@@ -440,6 +440,17 @@ class Reader {
     return {};
   }
 
+  // Skips an event that cannot be read (see Fault), and says so.
+  bool SkipUnreadable(const Event& event) {
+    std::string detail;
+    std::string fault = Fault(event, detail);
+    if (fault.empty()) {
+      return false;
+    }
+    Skip(event, fault, detail);
+    return true;
+  }
+
   // The event's days for an all-day event: DTEND (exclusive) or DURATION.
   std::int32_t Days(icalcomponent* component, const icaltimetype& start) {
     if (!start.is_date) {
@@ -489,76 +500,146 @@ class Reader {
     return year >= span_.first_year && year <= span_.last_year;
   }
 
+  // What an event's own properties say, read once: where it starts, how
+  // many days it lasts, its rules and the kind and text of its lines.
+  struct Properties {
+    icaltimetype start{};
+    std::int32_t days = 1;
+    std::vector<icalrecurrencetype> rules;
+    bool has_rdate = false;
+    bool has_exdate = false;
+    char kind = 'S';
+    std::string text;
+    bool yearly = false;  // every rule is a yearly one
+  };
+
   void ReadEvent(const Event& event, const std::vector<const Event*>& changed) {
-    std::string detail;
-    std::string fault = Fault(event, detail);
-    if (!fault.empty()) {
-      Skip(event, fault, detail);
+    Properties properties;
+    if (!ReadProperties(event, properties)) {
       return;
+    }
+    if (IsEveryYear(properties, changed)) {
+      WriteEveryYear(event, properties);
+      return;
+    }
+    if (span_.first_year == 0) {
+      Skip(event, properties.rules.empty() && !properties.has_rdate
+                      ? "one year only"
+                      : "recurring rule");
+      return;
+    }
+    std::vector<icaltimetype> occurrences;
+    if (!FindOccurrences(event, properties, changed, occurrences)) {
+      return;
+    }
+    PlaceOccurrences(event, properties, occurrences, changed);
+  }
+
+  // Reads the properties, or skips the event and says false.
+  bool ReadProperties(const Event& event, Properties& properties) {
+    if (SkipUnreadable(event)) {
+      return false;
     }
     if (icalcomponent_get_status(event.component) == ICAL_STATUS_CANCELLED) {
       Skip(event, "cancelled");
-      return;
+      return false;
     }
-    icaltimetype start = icalcomponent_get_dtstart(event.component);
-    std::int32_t days = Days(event.component, start);
-    if (days > kMaxSpanDays) {
+    properties.start = icalcomponent_get_dtstart(event.component);
+    properties.days = Days(event.component, properties.start);
+    if (properties.days > kMaxSpanDays) {
       Skip(event, "longer than a year");
-      return;
+      return false;
     }
-    std::vector<icalrecurrencetype> rules;
     for (icalproperty* p = icalcomponent_get_first_property(
              event.component, ICAL_RRULE_PROPERTY);
          p != nullptr; p = icalcomponent_get_next_property(
                            event.component, ICAL_RRULE_PROPERTY)) {
-      rules.push_back(icalproperty_get_rrule(p));
+      properties.rules.push_back(icalproperty_get_rrule(p));
     }
-    bool has_rdate = icalcomponent_get_first_property(
-                         event.component, ICAL_RDATE_PROPERTY) != nullptr;
-    bool has_exdate = icalcomponent_get_first_property(
-                          event.component, ICAL_EXDATE_PROPERTY) != nullptr;
-    char kind = KindOf(event, start);
-    std::string text =
-        kind == 'B' ? BirthdayName(event.summary) : event.summary;
-    bool yearly = !rules.empty() &&
-                  std::all_of(rules.begin(), rules.end(), [](const auto& r) {
-                    return r.freq == ICAL_YEARLY_RECURRENCE;
-                  });
+    properties.has_rdate = icalcomponent_get_first_property(
+                               event.component, ICAL_RDATE_PROPERTY) != nullptr;
+    properties.has_exdate =
+        icalcomponent_get_first_property(event.component,
+                                         ICAL_EXDATE_PROPERTY) != nullptr;
+    properties.kind = KindOf(event, properties.start);
+    properties.text =
+        properties.kind == 'B' ? BirthdayName(event.summary) : event.summary;
+    properties.yearly = !properties.rules.empty() &&
+                        std::all_of(properties.rules.begin(),
+                                    properties.rules.end(), [](const auto& r) {
+                                      return r.freq == ICAL_YEARLY_RECURRENCE;
+                                    });
+    return true;
+  }
 
-    // A plain yearly all-day event is one line for every year.
-    if (start.is_date && days == 1 && rules.size() == 1 && !has_rdate &&
-        !has_exdate && changed.empty() &&
-        (span_.first_year == 0 || start.year <= span_.first_year)) {
-      const icalrecurrencetype& r = rules.front();
-      bool plain = r.freq == ICAL_YEARLY_RECURRENCE && r.interval <= 1 &&
-                   r.count == 0 && icaltime_is_null_time(r.until) &&
-                   r.rscale == nullptr && Unused(r.by_second) &&
-                   Unused(r.by_minute) && Unused(r.by_hour) &&
-                   Unused(r.by_day) && Unused(r.by_year_day) &&
-                   Unused(r.by_week_no) && Unused(r.by_set_pos) &&
-                   (Unused(r.by_month) || Only(r.by_month, start.month)) &&
-                   (Unused(r.by_month_day) || Only(r.by_month_day, start.day));
-      if (plain) {
-        ImportEntry entry;
-        entry.rule = DateRule::kFixedDay;
-        entry.kind = kind;
-        entry.year = start.year;
-        entry.month = start.month;
-        entry.day = start.day;
-        entry.text = text;
-        entry.source = {file_, event.line};
-        result_.entries.push_back(std::move(entry));
-        return;
+  // Whether the event is a plain yearly all-day one: one line for every
+  // year.
+  bool IsEveryYear(const Properties& properties,
+                   const std::vector<const Event*>& changed) const {
+    const icaltimetype& start = properties.start;
+    if (!start.is_date || properties.days != 1 ||
+        properties.rules.size() != 1 || properties.has_rdate ||
+        properties.has_exdate || !changed.empty() ||
+        (span_.first_year != 0 && start.year > span_.first_year)) {
+      return false;
+    }
+    const icalrecurrencetype& r = properties.rules.front();
+    return r.freq == ICAL_YEARLY_RECURRENCE && r.interval <= 1 &&
+           r.count == 0 && icaltime_is_null_time(r.until) &&
+           r.rscale == nullptr && Unused(r.by_second) && Unused(r.by_minute) &&
+           Unused(r.by_hour) && Unused(r.by_day) && Unused(r.by_year_day) &&
+           Unused(r.by_week_no) && Unused(r.by_set_pos) &&
+           (Unused(r.by_month) || Only(r.by_month, start.month)) &&
+           (Unused(r.by_month_day) || Only(r.by_month_day, start.day));
+  }
+
+  void WriteEveryYear(const Event& event, const Properties& properties) {
+    ImportEntry entry;
+    entry.rule = DateRule::kFixedDay;
+    entry.kind = properties.kind;
+    entry.year = properties.start.year;
+    entry.month = properties.start.month;
+    entry.day = properties.start.day;
+    entry.text = properties.text;
+    entry.source = {file_, event.line};
+    result_.entries.push_back(std::move(entry));
+  }
+
+  // The occurrences around the span, in the DTSTART's notation, each once:
+  // DTSTART, the rules' dates and the RDATEs, less the EXDATEs and the
+  // occurrences that RECURRENCE-ID events replace. Skips the event and
+  // says false where they cannot be found.
+  bool FindOccurrences(const Event& event, const Properties& properties,
+                       const std::vector<const Event*>& changed,
+                       std::vector<icaltimetype>& occurrences) {
+    std::vector<icaltimetype> found;
+    // DTSTART is always the first occurrence, even where the rule would
+    // not give it (the last day of each month from the 18th).
+    found.push_back(properties.start);
+    std::vector<icaltimetype> removed;
+    if (!FollowRules(event, properties, found) ||
+        !AddRecurrenceDates(event, properties.start, found) ||
+        !FindRemoved(event, properties.start, changed, removed)) {
+      return false;
+    }
+    std::set<Stamp> seen;
+    for (const icaltimetype& at : found) {
+      Stamp stamp = StampOf(at);
+      if (seen.count(stamp) != 0 || std::any_of(removed.begin(), removed.end(),
+                                                [&](const icaltimetype& r) {
+                                                  return Matches(r, stamp);
+                                                })) {
+        continue;
       }
+      seen.insert(stamp);
+      occurrences.push_back(at);
     }
-    if (span_.first_year == 0) {
-      Skip(event,
-           rules.empty() && !has_rdate ? "one year only" : "recurring rule");
-      return;
-    }
+    return true;
+  }
 
-    // The occurrences, in the DTSTART's notation.
-    std::vector<icaltimetype> occurrences;
+  // The dates of the rules from the day before the span to the day after.
+  bool FollowRules(const Event& event, const Properties& properties,
+                   std::vector<icaltimetype>& occurrences) {
     // More distinct occurrences than days between the margins means more
     // than one a day: an hourly rule would bury every other entry of the
     // day. A daily one fits, however long it runs.
@@ -568,50 +649,63 @@ class Reader {
       limit += static_cast<std::size_t>(icaltime_days_in_year(year));
     }
     std::set<Stamp> followed;
-    // DTSTART is always the first occurrence, even where the rule would
-    // not give it (the last day of each month from the 18th).
-    occurrences.push_back(start);
-    for (const icalrecurrencetype& rule : rules) {
-      std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
-          icalrecur_iterator_new(rule, start));
-      if (iterator == nullptr) {
-        Skip(event, "unreadable date or rule", "a rule libical cannot follow");
-        return;
+    for (const icalrecurrencetype& rule : properties.rules) {
+      if (!FollowRule(event, rule, properties.start, limit, followed,
+                      occurrences)) {
+        return false;
       }
-      // The day before the span (in the event's notation, a day's margin
-      // for a UTC time placed on a local date).
-      icaltimetype from = start;
-      from.year = span_.first_year - 1;
-      from.month = 12;
-      from.day = 32 - kMarginDays;
-      Stamp first = {from.year, from.month, from.day, 0, 0, 0};
-      Stamp last = {span_.last_year + 1, 1, kMarginDays, 23, 59, 60};
-      if (rule.count == 0 && icaltime_compare(start, from) < 0) {
-        icalrecur_iterator_set_start(iterator.get(), from);
+    }
+    return true;
+  }
+
+  bool FollowRule(const Event& event, const icalrecurrencetype& rule,
+                  const icaltimetype& start, std::size_t limit,
+                  std::set<Stamp>& followed,
+                  std::vector<icaltimetype>& occurrences) {
+    std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
+        icalrecur_iterator_new(rule, start));
+    if (iterator == nullptr) {
+      Skip(event, "unreadable date or rule", "a rule libical cannot follow");
+      return false;
+    }
+    // The day before the span (in the event's notation, a day's margin
+    // for a UTC time placed on a local date).
+    icaltimetype from = start;
+    from.year = span_.first_year - 1;
+    from.month = 12;
+    from.day = 32 - kMarginDays;
+    Stamp first = {from.year, from.month, from.day, 0, 0, 0};
+    Stamp last = {span_.last_year + 1, 1, kMarginDays, 23, 59, 60};
+    if (rule.count == 0 && icaltime_compare(start, from) < 0) {
+      icalrecur_iterator_set_start(iterator.get(), from);
+    }
+    std::int32_t steps = 0;
+    for (;;) {
+      icaltimetype next = icalrecur_iterator_next(iterator.get());
+      if (icaltime_is_null_time(next) || last < StampOf(next)) {
+        return true;
       }
-      std::int32_t steps = 0;
-      for (;;) {
-        icaltimetype next = icalrecur_iterator_next(iterator.get());
-        if (icaltime_is_null_time(next) || last < StampOf(next)) {
-          break;
-        }
-        if (++steps > kMaxIteratorSteps) {
-          Skip(event, "rule too slow to follow");
-          return;
-        }
-        if (next.year < span_.first_year - 1) {
-          continue;
-        }
-        occurrences.push_back(next);
-        if (!(StampOf(next) < first)) {
-          followed.insert(StampOf(next));
-          if (followed.size() > limit) {
-            Skip(event, "recurs more often than daily");
-            return;
-          }
+      if (++steps > kMaxIteratorSteps) {
+        Skip(event, "rule too slow to follow");
+        return false;
+      }
+      if (next.year < span_.first_year - 1) {
+        continue;
+      }
+      occurrences.push_back(next);
+      if (!(StampOf(next) < first)) {
+        followed.insert(StampOf(next));
+        if (followed.size() > limit) {
+          Skip(event, "recurs more often than daily");
+          return false;
         }
       }
     }
+  }
+
+  // The RDATEs, in the DTSTART's notation.
+  bool AddRecurrenceDates(const Event& event, const icaltimetype& start,
+                          std::vector<icaltimetype>& occurrences) {
     for (icalproperty* p = icalcomponent_get_first_property(
              event.component, ICAL_RDATE_PROPERTY);
          p != nullptr; p = icalcomponent_get_next_property(
@@ -621,7 +715,7 @@ class Reader {
           icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
       if (!IsValid(t)) {
         Skip(event, "unreadable date or rule", "an RDATE that names no day");
-        return;
+        return false;
       }
       if (t.zone == nullptr && !icaltime_is_utc(t) && !t.is_date) {
         icalparameter* tzid =
@@ -635,8 +729,13 @@ class Reader {
       }
       occurrences.push_back(InNotationOf(t, start));
     }
-    // EXDATE and the occurrences that RECURRENCE-ID events replace go.
-    std::vector<icaltimetype> removed;
+    return true;
+  }
+
+  // The EXDATEs and the occurrences that RECURRENCE-ID events replace.
+  bool FindRemoved(const Event& event, const icaltimetype& start,
+                   const std::vector<const Event*>& changed,
+                   std::vector<icaltimetype>& removed) {
     for (icalproperty* p = icalcomponent_get_first_property(
              event.component, ICAL_EXDATE_PROPERTY);
          p != nullptr; p = icalcomponent_get_next_property(
@@ -652,50 +751,51 @@ class Reader {
       if (range != nullptr &&
           icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) {
         Skip(event, "change of this and all later occurrences");
-        return;
+        return false;
       }
       removed.push_back(InNotationOf(
           icalproperty_get_datetime_with_component(id, other->component),
           start));
     }
-    std::set<Stamp> seen;
+    return true;
+  }
+
+  // Writes each occurrence and each RECURRENCE-ID event in its year.
+  void PlaceOccurrences(const Event& event, const Properties& properties,
+                        const std::vector<icaltimetype>& occurrences,
+                        const std::vector<const Event*>& changed) {
     bool any = false;
     for (const icaltimetype& at : occurrences) {
-      Stamp stamp = StampOf(at);
-      if (seen.count(stamp) != 0 || std::any_of(removed.begin(), removed.end(),
-                                                [&](const icaltimetype& r) {
-                                                  return Matches(r, stamp);
-                                                })) {
-        continue;
-      }
-      seen.insert(stamp);
-      any |= Emit(event, at, days, kind, text, start.year, yearly);
+      any |= Emit(event, at, properties.days, properties.kind, properties.text,
+                  properties.start.year, properties.yearly);
     }
     for (const Event* other : changed) {
-      std::string other_detail;
-      std::string other_fault = Fault(*other, other_detail);
-      if (!other_fault.empty()) {
-        Skip(*other, other_fault, other_detail);
-        continue;
-      }
-      if (icalcomponent_get_status(other->component) == ICAL_STATUS_CANCELLED) {
-        continue;  // an occurrence called off: gone, as it should be
-      }
-      icaltimetype other_start = icalcomponent_get_dtstart(other->component);
-      char other_kind = KindOf(*other, other_start);
-      std::string other_text =
-          other_kind == 'B' ? BirthdayName(other->summary) : other->summary;
-      std::int32_t other_days = Days(other->component, other_start);
-      if (other_days > kMaxSpanDays) {
-        Skip(*other, "longer than a year");
-        continue;
-      }
-      any |= Emit(*other, other_start, other_days, other_kind, other_text,
-                  start.year, yearly);
+      any |= PlaceChange(*other, properties);
     }
     if (!any) {
       Skip(event, "no date within the years imported");
     }
+  }
+
+  // Writes a RECURRENCE-ID event on its own dates, or skips it.
+  bool PlaceChange(const Event& change, const Properties& series) {
+    if (SkipUnreadable(change)) {
+      return false;
+    }
+    if (icalcomponent_get_status(change.component) == ICAL_STATUS_CANCELLED) {
+      return false;  // an occurrence called off: gone, as it should be
+    }
+    icaltimetype start = icalcomponent_get_dtstart(change.component);
+    char kind = KindOf(change, start);
+    std::string text =
+        kind == 'B' ? BirthdayName(change.summary) : change.summary;
+    std::int32_t days = Days(change.component, start);
+    if (days > kMaxSpanDays) {
+      Skip(change, "longer than a year");
+      return false;
+    }
+    return Emit(change, start, days, kind, text, series.start.year,
+                series.yearly);
   }
 
   // Writes the days of one occurrence that fall within the span.
