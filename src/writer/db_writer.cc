@@ -465,25 +465,53 @@ bool DbWriter::MayWriteAs(const std::string& folder,
   return true;
 }
 
-DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
-                                     std::vector<DbProblem>& problems) const {
-  std::error_code error;
-  // The folders this run makes, outermost first: the library and those
-  // above it, then year folders. When nothing is written they go again,
-  // innermost first, each only while it is empty.
-  std::vector<fs::path> made;
-  for (fs::path place = folder;
-       !place.empty() &&
-       fs::symlink_status(place, error).type() == fs::file_type::not_found;
-       place = place.parent_path()) {
-    made.insert(made.begin(), place);
+// One month file of the library (year 0) or of a year folder, as a write
+// goes through it.
+struct LibraryOutput {
+  std::int32_t year;
+  std::int32_t month;
+  std::string path;
+  OutputInfo info;
+  std::string temporary;
+  std::string kept;  // the old file under a temporary name, to put back
+};
+
+namespace {
+
+// The folders this run makes, outermost first: the library and those above
+// it, then year folders. When nothing is written they go again, innermost
+// first, each only while it is empty.
+class MadeFolders {
+ public:
+  explicit MadeFolders(const std::string& folder) {
+    std::error_code error;
+    for (fs::path place = folder;
+         !place.empty() &&
+         fs::symlink_status(place, error).type() == fs::file_type::not_found;
+         place = place.parent_path()) {
+      made_.insert(made_.begin(), place);
+    }
   }
-  const auto remove_made = [&made]() {
-    for (auto place = made.rbegin(); place != made.rend(); ++place) {
+  MadeFolders(const MadeFolders&) = delete;
+  MadeFolders& operator=(const MadeFolders&) = delete;
+
+  void Add(fs::path place) { made_.push_back(std::move(place)); }
+  // What was written stands in them: they stay.
+  void Keep() { made_.clear(); }
+  void RemoveEmpty() const {
+    for (auto place = made_.rbegin(); place != made_.rend(); ++place) {
       std::error_code ignored;
       fs::remove(*place, ignored);
     }
-  };
+  }
+
+ private:
+  std::vector<fs::path> made_;
+};
+
+bool MakeLibraryFolder(const std::string& folder,
+                       std::vector<DbProblem>& problems) {
+  std::error_code error;
   fs::create_directories(folder, error);
   if (error || !fs::is_directory(folder, error)) {
     problems.push_back({DbProblemKind::kCannotMakeFolder,
@@ -491,45 +519,139 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
                         error ? error.message() : std::string(),
                         {},
                         {}});
-    remove_made();
-    return DbWriteResult::kNothingWritten;
+    return false;
   }
-  // The twelve files of the library itself (year 0), then those of each
-  // year folder.
-  struct Output {
-    std::int32_t year;
-    std::int32_t month;
-    std::string path;
-    OutputInfo info;
-    std::string temporary;
-    std::string kept;  // the old file under a temporary name, to put back
-  };
-  std::vector<std::int32_t> years = Years();
-  years.insert(years.begin(), 0);
-  std::vector<Output> outputs;
+  return true;
+}
+
+// A year folder is made by the importer or not at all: never a link
+// followed into another folder, never a file in its place.
+bool MayBeYearFolder(const fs::path& place, std::vector<DbProblem>& problems) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(place, error);
+  if (fs::exists(status) && !fs::is_directory(status)) {
+    problems.push_back(
+        {DbProblemKind::kCannotMakeFolder,
+         place.string(),
+         fs::is_symlink(status) ? "a link has its name" : std::string(),
+         {},
+         {}});
+    return false;
+  }
+  return true;
+}
+
+bool MakeYearFolders(const std::string& folder,
+                     const std::vector<std::int32_t>& years, MadeFolders& made,
+                     std::vector<DbProblem>& problems) {
+  for (const std::int32_t year : years) {
+    if (year == 0) {
+      continue;
+    }
+    const fs::path place = fs::path(folder) / std::to_string(year);
+    std::error_code error;
+    if (fs::create_directory(place, error)) {
+      made.Add(place);
+    }
+    if (error) {
+      problems.push_back({DbProblemKind::kCannotMakeFolder,
+                          place.string(),
+                          error.message(),
+                          {},
+                          {}});
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every old file kept under a second name as well, to be put back.
+bool KeepOldFiles(std::vector<LibraryOutput>& outputs,
+                  std::vector<DbProblem>& problems) {
+  for (LibraryOutput& output : outputs) {
+    std::string reason;
+    if (output.info.state != OutputState::kMissing &&
+        !KeepOld(output.path, output.kept, reason)) {
+      problems.push_back(
+          {DbProblemKind::kCannotKeepOld, output.path, reason, {}, {}});
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first `committed` outputs put back as they were: the old file where
+// there was one, none where there was none.
+DbWriteResult RollBack(std::vector<LibraryOutput>& outputs,
+                       std::size_t committed,
+                       std::vector<DbProblem>& problems) {
+  DbWriteResult result = DbWriteResult::kNothingWritten;
+  for (std::size_t j = committed; j-- > 0;) {
+    LibraryOutput& back = outputs[j];
+    if (back.kept.empty()) {
+      DiscardTemporary(back.path);  // there was none before
+      continue;
+    }
+    std::string reason;
+    if (!CommitTemporary(back.kept, back.path, reason)) {
+      problems.push_back(
+          {DbProblemKind::kNotPutBack, back.path, reason, {}, back.kept});
+      KeepAfterExit(back.kept);
+      result = DbWriteResult::kNotAllWritten;
+    }
+    back.kept.clear();
+  }
+  return result;
+}
+
+// Every temporary put in place, one rename each; on the first that fails,
+// those already in place are rolled back.
+DbWriteResult CommitAll(std::vector<LibraryOutput>& outputs,
+                        std::vector<DbProblem>& problems) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    std::string reason;
+    if (!CommitTemporary(outputs[i].temporary, outputs[i].path, reason)) {
+      problems.push_back(
+          {DbProblemKind::kCannotWrite, outputs[i].path, reason, {}, {}});
+      return RollBack(outputs, i, problems);
+    }
+    outputs[i].temporary.clear();
+  }
+  return DbWriteResult::kWritten;
+}
+
+// What is left of the run goes: its temporaries, the old files kept for
+// putting back, the folders it made while they are empty.
+void DiscardAll(const std::vector<LibraryOutput>& outputs,
+                const MadeFolders& made) {
+  for (const LibraryOutput& output : outputs) {
+    DiscardTemporary(output.temporary);
+    DiscardTemporary(output.kept);
+  }
+  made.RemoveEmpty();
+}
+
+}  // namespace
+
+// Each output as it stands, judged: false, with a problem for each, when
+// one may not be replaced (another's, a device, no plain file, a file in a
+// year folder's place). Stale temporaries of ended runs go meanwhile.
+bool DbWriter::InspectOutputs(const std::string& folder,
+                              const std::vector<std::int32_t>& years,
+                              bool force, std::vector<LibraryOutput>& outputs,
+                              std::vector<DbProblem>& problems) const {
   bool refused = false;
   for (const std::int32_t year : years) {
     const fs::path place =
         year == 0 ? fs::path(folder) : fs::path(folder) / std::to_string(year);
-    if (year != 0) {
-      // A year folder is made by the importer or not at all: never a link
-      // followed into another folder, never a file in its place.
-      const fs::file_status status = fs::symlink_status(place, error);
-      if (fs::exists(status) && !fs::is_directory(status)) {
-        problems.push_back(
-            {DbProblemKind::kCannotMakeFolder,
-             place.string(),
-             fs::is_symlink(status) ? "a link has its name" : std::string(),
-             {},
-             {}});
-        refused = true;
-        continue;
-      }
+    if (year != 0 && !MayBeYearFolder(place, problems)) {
+      refused = true;
+      continue;
     }
     RemoveStaleTemporaries(place.string());
     for (std::int32_t month = 1; month <= 12; ++month) {
-      Output output{year, month, (place / FileName(month)).string(),
-                    {},   {},    {}};
+      LibraryOutput output{year, month, (place / FileName(month)).string(),
+                           {},   {},    {}};
       output.info = InspectOutput(output.path);
       std::vector<std::string> recorded;
       const Ownership ownership = Judge(output.info, recorded);
@@ -549,108 +671,84 @@ DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
       outputs.push_back(std::move(output));
     }
   }
-  if (refused) {
-    remove_made();
-    return DbWriteResult::kNothingWritten;
-  }
-  const auto discard_all = [&outputs, &remove_made]() {
-    for (const Output& output : outputs) {
-      DiscardTemporary(output.temporary);
-      DiscardTemporary(output.kept);
-    }
-    remove_made();
-  };
-  for (const std::int32_t year : years) {
-    if (year == 0) {
-      continue;
-    }
-    const fs::path place = fs::path(folder) / std::to_string(year);
-    if (fs::create_directory(place, error)) {
-      made.push_back(place);
-    }
-    if (error) {
-      problems.push_back({DbProblemKind::kCannotMakeFolder,
-                          place.string(),
-                          error.message(),
-                          {},
-                          {}});
-      discard_all();
-      return DbWriteResult::kNothingWritten;
+  return !refused;
+}
+
+// A month file's content: the header naming it and its sources, then the
+// lines of its month and year.
+std::string DbWriter::FileContent(const LibraryOutput& output,
+                                  const std::string& source_lines) const {
+  const char* month_name = MonthNames[output.month - 1];
+  std::string content = "*  " + FileName(output.month) + ": " + kWrittenBy;
+  content += output.year == 0
+                 ? "; orvo reads it in " + std::string(month_name) + " only.\n"
+                 : "; the dates of " + std::string(month_name) + " " +
+                       std::to_string(output.year) + " alone.\n";
+  content += source_lines;
+  for (const Line& line : lines_) {
+    if (line.year == output.year && line.month == output.month) {
+      content += line.text;
     }
   }
-  // Every file is written whole beside its place, and every old file kept
-  // under a second name, before any is put in place: a failure leaves the
-  // old import as it was.
+  return content;
+}
+
+// Every file written whole beside its place, with the permission bits of
+// the file it replaces.
+bool DbWriter::WriteTemporaries(std::vector<LibraryOutput>& outputs,
+                                std::vector<DbProblem>& problems) const {
   std::string source_lines;
   for (const std::string& source : sources_) {
     source_lines += SourceLines(source);
   }
-  for (Output& output : outputs) {
-    const char* month_name = MonthNames[output.month - 1];
-    std::string content = "*  " + FileName(output.month) + ": " + kWrittenBy;
-    content +=
-        output.year == 0
-            ? "; orvo reads it in " + std::string(month_name) + " only.\n"
-            : "; the dates of " + std::string(month_name) + " " +
-                  std::to_string(output.year) + " alone.\n";
-    content += source_lines;
-    for (const Line& line : lines_) {
-      if (line.year == output.year && line.month == output.month) {
-        content += line.text;
-      }
-    }
+  for (LibraryOutput& output : outputs) {
     std::string reason;
     const int mode =
         output.info.state == OutputState::kRegular ? output.info.mode : -1;
-    if (!WriteTemporary(output.path, content, mode, output.temporary, reason)) {
+    if (!WriteTemporary(output.path, FileContent(output, source_lines), mode,
+                        output.temporary, reason)) {
       problems.push_back(
           {DbProblemKind::kCannotWrite, output.path, reason, {}, {}});
-      discard_all();
-      return DbWriteResult::kNothingWritten;
+      return false;
     }
   }
-  for (Output& output : outputs) {
-    std::string reason;
-    if (output.info.state != OutputState::kMissing &&
-        !KeepOld(output.path, output.kept, reason)) {
-      problems.push_back(
-          {DbProblemKind::kCannotKeepOld, output.path, reason, {}, {}});
-      discard_all();
-      return DbWriteResult::kNothingWritten;
-    }
+  return true;
+}
+
+// Inspect every output first and refuse the whole write if one may not be
+// replaced; then every file is written whole beside its place, and every
+// old file kept under a second name, before any is put in place: a failure
+// leaves the old import as it was. Put in place, or back, with interrupts
+// waiting: the library is never left made of two imports.
+DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
+                                     std::vector<DbProblem>& problems) const {
+  MadeFolders made(folder);
+  if (!MakeLibraryFolder(folder, problems)) {
+    made.RemoveEmpty();
+    return DbWriteResult::kNothingWritten;
   }
-  // Put in place, or back, with interrupts waiting: the library is never
-  // left made of two imports.
+  // The twelve files of the library itself (year 0), then those of each
+  // year folder.
+  std::vector<std::int32_t> years = Years();
+  years.insert(years.begin(), 0);
+  std::vector<LibraryOutput> outputs;
+  if (!InspectOutputs(folder, years, force, outputs, problems)) {
+    made.RemoveEmpty();
+    return DbWriteResult::kNothingWritten;
+  }
+  if (!MakeYearFolders(folder, years, made, problems) ||
+      !WriteTemporaries(outputs, problems) ||
+      !KeepOldFiles(outputs, problems)) {
+    DiscardAll(outputs, made);
+    return DbWriteResult::kNothingWritten;
+  }
   const InterruptsHeld held;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    std::string reason;
-    if (CommitTemporary(outputs[i].temporary, outputs[i].path, reason)) {
-      outputs[i].temporary.clear();
-      continue;
-    }
-    problems.push_back(
-        {DbProblemKind::kCannotWrite, outputs[i].path, reason, {}, {}});
-    DbWriteResult result = DbWriteResult::kNothingWritten;
-    for (std::size_t j = i; j-- > 0;) {
-      Output& back = outputs[j];
-      if (back.kept.empty()) {
-        DiscardTemporary(back.path);  // there was none before
-        continue;
-      }
-      if (!CommitTemporary(back.kept, back.path, reason)) {
-        problems.push_back(
-            {DbProblemKind::kNotPutBack, back.path, reason, {}, back.kept});
-        KeepAfterExit(back.kept);
-        result = DbWriteResult::kNotAllWritten;
-      }
-      back.kept.clear();
-    }
-    discard_all();
-    return result;
+  const DbWriteResult result = CommitAll(outputs, problems);
+  if (result == DbWriteResult::kWritten) {
+    made.Keep();
   }
-  made.clear();
-  discard_all();
-  return DbWriteResult::kWritten;
+  DiscardAll(outputs, made);
+  return result;
 }
 
 }  // namespace orvo

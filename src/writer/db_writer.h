@@ -19,6 +19,8 @@
 
 namespace orvo {
 
+struct LibraryOutput;  // one file of a library being written
+
 // An entry as one orvo line holds it: its kind letter, date, year (0 for
 // none), the weekday marker (0 for none) and its text parts (the event's
 // first line and its continuation lines).
@@ -142,6 +144,16 @@ class DbWriter {
   };
   Ownership Judge(const OutputInfo& info,
                   std::vector<std::string>& recorded) const;
+
+  // The steps of WriteLibrary that need the lines and the sources.
+  bool InspectOutputs(const std::string& folder,
+                      const std::vector<std::int32_t>& years, bool force,
+                      std::vector<LibraryOutput>& outputs,
+                      std::vector<DbProblem>& problems) const;
+  std::string FileContent(const LibraryOutput& output,
+                          const std::string& source_lines) const;
+  bool WriteTemporaries(std::vector<LibraryOutput>& outputs,
+                        std::vector<DbProblem>& problems) const;
 
   std::string name_;
   std::int32_t first_year_ = 0;  // 0: no year folders
