@@ -251,6 +251,17 @@ void BsdReader::Include(const std::string& including, const ImportSource& where,
   }
 }
 
+// What reading one file keeps track of: its name as messages give it, its
+// depth in the include chain, the language of its dates and the event
+// whose continuation lines may follow.
+struct BsdReader::FileState {
+  std::string path;  // "-" for standard input
+  int depth = 0;
+  BsdLanguage own_language = nullptr;  // what the file's place says
+  BsdLanguage language = nullptr;      // what LANG= last said
+  Pending pending;
+};
+
 // A file already read (through another include, or named twice) is not
 // read again, which is what the #ifndef guards of calendar files achieve;
 // one that includes itself, directly or through others, is reported and
@@ -266,17 +277,8 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
   // /dev/stdin and its like are standard input, under its name.
   const bool standard_input = input.is_standard_input();
   const std::string path = standard_input ? std::string("-") : given;
-  if (input.has_identity()) {
-    const FileIdentity& id = input.identity();
-    if (std::find(reading_.begin(), reading_.end(), id) != reading_.end()) {
-      sink_.Problem(
-          {BsdProblemKind::kIncludeCycle, included_at, path, std::string(), 0});
-      sink_.Skip(ImportSkip{included_at, "include cycle", 1, true});
-      return true;
-    }
-    if (!seen_.insert(id).second) {
-      return true;
-    }
+  if (!FirstVisit(input, path, included_at)) {
+    return true;
   }
   std::string bytes;
   if (!input.ReadAll(bytes, error)) {
@@ -288,102 +290,38 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
   if (input.has_identity()) {
     reading_.push_back(input.identity());
   }
-  const BsdLanguage own_language =
-      standard_input ? nullptr : LanguageOfPath(path);
-  BsdLanguage language = own_language;
-  Pending pending;
-  pending.file_year = standard_input ? 0 : YearOfFileName(path);
-  // One line of code, comments gone; at: where it began.
-  const auto take_line = [&](std::string code, const ImportSource& at) {
-    // calendar shows no blanks at the end of a line; the tab after a date
-    // stays, so that a date with blanks only after it has an empty text.
-    const std::size_t keep = code.find('\t') + 1;  // 0 when there is none
-    while (code.size() > keep && IsSpaceButLineFeed(code.back())) {
-      code.pop_back();
-    }
-    if (StripAsciiBlanks(code).empty()) {
-      return;
-    }
-    const std::string_view stripped = StripLeadingAsciiBlanks(code);
-    if (stripped.front() == '#') {
-      // A directive, also with blanks after the '#' or before it.
-      Finish(pending);
-      const std::string_view directive =
-          StripLeadingAsciiBlanks(stripped.substr(1));
-      std::size_t word_end = 0;
-      while (word_end < directive.size() &&
-             !IsAsciiBlank(directive[word_end]) && directive[word_end] != '<' &&
-             directive[word_end] != '"') {
-        ++word_end;
-      }
-      const std::string_view word = directive.substr(0, word_end);
-      if (word == "include") {
-        Include(path, at, directive.substr(word_end), depth);
-      } else {
-        static constexpr const char* kIgnored[] = {"define", "undef", "ifndef",
-                                                   "ifdef",  "if",    "elif",
-                                                   "else",   "endif", "pragma"};
-        bool known = false;
-        for (const char* ignored : kIgnored) {
-          known = known || word == ignored;
-        }
-        if (!known) {
-          Skip(at, "unknown directive", 1);
-        }
-      }
-      return;
-    }
-    if (code[0] == '\t') {
-      if (!pending.active) {
-        Skip(at, "continuation without an event", 1);
-        return;
-      }
-      ++pending.continuations;
-      pending.parts.emplace_back(StripLeadingAsciiBlanks(code));
-      return;
-    }
-    const std::size_t tab = code.find('\t');
-    if (tab == std::string::npos) {
-      const std::size_t equals = code.find('=');
-      const std::string_view name =
-          equals == std::string::npos
-              ? std::string_view()
-              : StripAsciiBlanks(std::string_view{code}.substr(0, equals));
-      const bool is_setting =
-          !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                   (c >= '0' && c <= '9') || c == '_';
-          });
-      Finish(pending);
-      if (is_setting) {
-        const std::string key = AsciiStrToLower(name);
-        const std::string_view value =
-            StripAsciiBlanks(std::string_view{code}.substr(equals + 1));
-        if (key == "lang") {
-          // "UTF-8" and "C" name no language of their own: the file's
-          // place still says which it writes.
-          const BsdLanguage named = LanguageOf(value);
-          language = named != nullptr ? named : own_language;
-        } else if (key == "easter" && !value.empty()) {
-          aliases_.easter.insert(FoldWord(value));
-        } else if (key == "paskha" && !value.empty()) {
-          aliases_.paskha.insert(FoldWord(value));
-        }
-        return;
-      }
-      Skip(at, "no tab after the date", 1);
-      return;
-    }
-    Finish(pending);
-    pending.active = true;
-    pending.where = at;
-    pending.continuations = 0;
-    pending.date =
-        ParseBsdDate(std::string_view{code}.substr(0, tab), language, aliases_);
-    // Tabs and blanks before the text are alignment.
-    pending.parts.assign(1, std::string(StripLeadingAsciiBlanks(
-                                std::string_view{code}.substr(tab))));
-  };
+  FileState file;
+  file.path = path;
+  file.depth = depth;
+  file.own_language = standard_input ? nullptr : LanguageOfPath(path);
+  file.language = file.own_language;
+  file.pending.file_year = standard_input ? 0 : YearOfFileName(path);
+  ReadLines(bytes, file);
+  if (input.has_identity()) {
+    reading_.pop_back();
+  }
+  return true;
+}
+
+bool BsdReader::FirstVisit(const InputFile& input, const std::string& path,
+                           const ImportSource& included_at) {
+  if (!input.has_identity()) {
+    return true;
+  }
+  const FileIdentity& id = input.identity();
+  if (std::find(reading_.begin(), reading_.end(), id) != reading_.end()) {
+    sink_.Problem(
+        {BsdProblemKind::kIncludeCycle, included_at, path, std::string(), 0});
+    sink_.Skip(ImportSkip{included_at, "include cycle", 1, true});
+    return false;
+  }
+  return seen_.insert(id).second;
+}
+
+// The file's lines with their comments gone, each handed to TakeLine with
+// where its text began; a comment that runs over lines joins what stood
+// before it to what follows it.
+void BsdReader::ReadLines(const std::string& bytes, FileState& file) {
   bool in_comment = false;
   ImportSource comment_where;
   std::int32_t comment_lines = 0;
@@ -393,7 +331,7 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
   std::string carried;
   ImportSource carried_where;
   std::size_t begin = 0;
-  ImportSource where{path, 0};
+  ImportSource where{file.path, 0};
   while (begin < bytes.size()) {
     std::size_t end = bytes.find('\n', begin);
     if (end == std::string::npos) {
@@ -422,13 +360,13 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
       carried = std::move(code);
       continue;
     }
-    take_line(std::move(code), carried_where);
+    TakeLine(file, std::move(code), carried_where);
   }
   if (in_comment) {
     // What stood before a comment that never ends is still read.
-    take_line(std::move(carried), carried_where);
+    TakeLine(file, std::move(carried), carried_where);
   }
-  Finish(pending);
+  Finish(file.pending);
   if (in_comment) {
     sink_.Problem({BsdProblemKind::kCommentNotClosed, comment_where,
                    std::string(), std::string(), comment_lines});
@@ -436,10 +374,116 @@ bool BsdReader::ReadFile(const std::string& given, int depth,
         ImportSkip{comment_where, "unterminated comment", comment_lines, true});
     left_comment_open_ = true;
   }
-  if (input.has_identity()) {
-    reading_.pop_back();
+}
+
+// One line of code, comments gone; at: where it began. A directive, a
+// continuation line, a setting or an event line.
+void BsdReader::TakeLine(FileState& file, std::string code,
+                         const ImportSource& at) {
+  // calendar shows no blanks at the end of a line; the tab after a date
+  // stays, so that a date with blanks only after it has an empty text.
+  const std::size_t keep = code.find('\t') + 1;  // 0 when there is none
+  while (code.size() > keep && IsSpaceButLineFeed(code.back())) {
+    code.pop_back();
   }
-  return true;
+  if (StripAsciiBlanks(code).empty()) {
+    return;
+  }
+  const std::string_view stripped = StripLeadingAsciiBlanks(code);
+  if (stripped.front() == '#') {
+    // A directive, also with blanks after the '#' or before it.
+    Finish(file.pending);
+    Directive(file, StripLeadingAsciiBlanks(stripped.substr(1)), at);
+    return;
+  }
+  Pending& pending = file.pending;
+  if (code[0] == '\t') {
+    if (!pending.active) {
+      Skip(at, "continuation without an event", 1);
+      return;
+    }
+    ++pending.continuations;
+    pending.parts.emplace_back(StripLeadingAsciiBlanks(code));
+    return;
+  }
+  const std::size_t tab = code.find('\t');
+  if (tab == std::string::npos) {
+    const bool is_setting = IsSetting(code);
+    Finish(pending);
+    if (is_setting) {
+      Setting(file, code);
+      return;
+    }
+    Skip(at, "no tab after the date", 1);
+    return;
+  }
+  Finish(pending);
+  pending.active = true;
+  pending.where = at;
+  pending.continuations = 0;
+  pending.date = ParseBsdDate(std::string_view{code}.substr(0, tab),
+                              file.language, aliases_);
+  // Tabs and blanks before the text are alignment.
+  pending.parts.assign(
+      1,
+      std::string(StripLeadingAsciiBlanks(std::string_view{code}.substr(tab))));
+}
+
+// #include is followed; the other directives of the C preprocessor that
+// calendar files use are passed over.
+void BsdReader::Directive(FileState& file, std::string_view directive,
+                          const ImportSource& at) {
+  std::size_t word_end = 0;
+  while (word_end < directive.size() && !IsAsciiBlank(directive[word_end]) &&
+         directive[word_end] != '<' && directive[word_end] != '"') {
+    ++word_end;
+  }
+  const std::string_view word = directive.substr(0, word_end);
+  if (word == "include") {
+    Include(file.path, at, directive.substr(word_end), file.depth);
+    return;
+  }
+  static constexpr const char* kIgnored[] = {"define", "undef", "ifndef",
+                                             "ifdef",  "if",    "elif",
+                                             "else",   "endif", "pragma"};
+  bool known = false;
+  for (const char* ignored : kIgnored) {
+    known = known || word == ignored;
+  }
+  if (!known) {
+    Skip(at, "unknown directive", 1);
+  }
+}
+
+// NAME=VALUE, NAME of letters, digits and '_', and no tab in the line.
+bool BsdReader::IsSetting(std::string_view code) {
+  const std::size_t equals = code.find('=');
+  const std::string_view name = equals == std::string::npos
+                                    ? std::string_view()
+                                    : StripAsciiBlanks(code.substr(0, equals));
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+// LANG= chooses the language of the dates that follow; Easter= and
+// Paskha= name the feasts; other settings mean nothing here.
+void BsdReader::Setting(FileState& file, std::string_view code) {
+  const std::size_t equals = code.find('=');
+  const std::string key =
+      AsciiStrToLower(StripAsciiBlanks(code.substr(0, equals)));
+  const std::string_view value = StripAsciiBlanks(code.substr(equals + 1));
+  if (key == "lang") {
+    // "UTF-8" and "C" name no language of their own: the file's place
+    // still says which it writes.
+    const BsdLanguage named = LanguageOf(value);
+    file.language = named != nullptr ? named : file.own_language;
+  } else if (key == "easter" && !value.empty()) {
+    aliases_.easter.insert(FoldWord(value));
+  } else if (key == "paskha" && !value.empty()) {
+    aliases_.paskha.insert(FoldWord(value));
+  }
 }
 
 }  // namespace orvo

@@ -79,9 +79,20 @@ class BsdReader {
 
  private:
   struct Pending;
+  struct FileState;
 
   bool ReadFile(const std::string& given, int depth, std::string& error,
                 const ImportSource& included_at);
+  // False when the file is being read (a cycle, told to the sink) or was
+  // read before.
+  bool FirstVisit(const InputFile& input, const std::string& path,
+                  const ImportSource& included_at);
+  void ReadLines(const std::string& bytes, FileState& file);
+  void TakeLine(FileState& file, std::string code, const ImportSource& at);
+  void Directive(FileState& file, std::string_view directive,
+                 const ImportSource& at);
+  static bool IsSetting(std::string_view code);
+  void Setting(FileState& file, std::string_view code);
   void Include(const std::string& including, const ImportSource& where,
                std::string_view rest, int depth);
   bool ResolveInclude(const std::string& including, const std::string& name,
