@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -309,20 +310,39 @@ bool EnoughLeft(const std::string& rest) {
   return letters >= kMinTextLength;
 }
 
-}  // namespace
-
-BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
-                     const BsdAliases& aliases) {
+// The tokens of one date, with the questions its forms ask of them.
+struct DateTokens {
   std::vector<Token> tokens;
-  if (!Tokenize(date, tokens) || tokens.empty()) {
-    return Skipped("unrecognised date");
+  BsdLanguage language;
+
+  bool IsNumber(std::size_t i) const {
+    return i < tokens.size() && tokens[i].type == TokenType::kNumber &&
+           tokens[i].digits <= 3;
   }
-  // A star after a whole date ("05/25*", "Easter-2*") says that it moves
-  // from year to year; calendar(1) shows the date as it stands.
-  if (tokens.size() >= 3 && tokens.back().type == TokenType::kStar &&
-      tokens[tokens.size() - 2].type != TokenType::kStar) {
-    tokens.pop_back();
+  bool IsWord(std::size_t i) const {
+    return i < tokens.size() && tokens[i].type == TokenType::kWord;
   }
+  std::int32_t MonthAt(std::size_t i) const {
+    if (i >= tokens.size()) {
+      return 0;
+    }
+    if (tokens[i].type == TokenType::kWord) {
+      return MonthOfWord(tokens[i].text, language);
+    }
+    // A number too large for a month is still one, and no date: "037".
+    return IsNumber(i) ? (tokens[i].value > 0 ? tokens[i].value : -1) : 0;
+  }
+  bool WeekdayAt(std::size_t i, std::int32_t& weekday,
+                 std::int32_t& nth) const {
+    return IsWord(i) &&
+           ParseWeekdayWord(tokens[i].text, language, weekday, nth);
+  }
+};
+
+// Easter and Paskha with an offset or alone, or skipped in any other
+// company; the sun's and the moon's days skipped.
+std::optional<BsdDate> FeastDate(const std::vector<Token>& tokens,
+                                 const BsdAliases& aliases) {
   for (const Token& token : tokens) {
     if (token.type != TokenType::kWord) {
       continue;
@@ -351,104 +371,99 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
       }
     }
   }
-  // A star in place of the month stands for every month ("15 *"); "07/*"
-  // would be every day of July, which orvo cannot say in a line.
+  return std::nullopt;
+}
+
+// A star in place of the month stands for every month ("15 *"); "07/*"
+// would be every day of July, which orvo cannot say in a line.
+std::optional<BsdDate> StarDate(const std::vector<Token>& tokens,
+                                std::string_view date) {
   std::size_t stars = 0;
   for (const Token& token : tokens) {
     stars += token.type == TokenType::kStar ? 1 : 0;
   }
-  if (stars > 0) {
-    if (tokens.size() == 2 && stars == 1 &&
-        date.find('/') == std::string_view::npos) {
-      const Token& day =
-          tokens[0].type == TokenType::kStar ? tokens[1] : tokens[0];
-      if (day.type == TokenType::kNumber && day.digits <= 2) {
-        return Fixed(0, day.value);
-      }
-    }
-    return Skipped("wildcard");
+  if (stars == 0) {
+    return std::nullopt;
   }
-  const auto is_number = [&](std::size_t i) {
-    return i < tokens.size() && tokens[i].type == TokenType::kNumber &&
-           tokens[i].digits <= 3;
-  };
-  const auto month_at = [&](std::size_t i) -> std::int32_t {
-    if (i >= tokens.size()) {
-      return 0;
+  if (tokens.size() == 2 && stars == 1 &&
+      date.find('/') == std::string_view::npos) {
+    const Token& day =
+        tokens[0].type == TokenType::kStar ? tokens[1] : tokens[0];
+    if (day.type == TokenType::kNumber && day.digits <= 2) {
+      return Fixed(0, day.value);
     }
-    if (tokens[i].type == TokenType::kWord) {
-      return MonthOfWord(tokens[i].text, language);
-    }
-    // A number too large for a month is still one, and no date: "037".
-    return is_number(i) ? (tokens[i].value > 0 ? tokens[i].value : -1) : 0;
-  };
-  const auto weekday_at = [&](std::size_t i, std::int32_t& weekday,
-                              std::int32_t& nth) {
-    return i < tokens.size() && tokens[i].type == TokenType::kWord &&
-           ParseWeekdayWord(tokens[i].text, language, weekday, nth);
-  };
+  }
+  return Skipped("wildcard");
+}
+
+// Fixed days: 07/20, Jul 20, July 20, 20 Jul, 20. Juli, mei/05; a month
+// alone is its first day; with a third number a year, which makes the day
+// one of that year only; and 1969/07/20.
+std::optional<BsdDate> FixedDate(const DateTokens& date) {
+  const std::vector<Token>& tokens = date.tokens;
   const std::size_t n = tokens.size();
-  // Fixed days: 07/20, Jul 20, July 20, 20 Jul, 20. Juli, mei/05; a month
-  // alone is its first day; with a third number a year, which makes the day
-  // one of that year only.
-  {
-    std::int32_t month = 0;
-    std::int32_t day = 0;
-    const bool word0 = tokens[0].type == TokenType::kWord;
-    const bool word1 = n > 1 && tokens[1].type == TokenType::kWord;
-    if (n >= 2 && is_number(0) && is_number(1)) {
-      month = tokens[0].value > 0 ? tokens[0].value : -1;
-      day = tokens[1].value;
-    } else if (n >= 2 && word0 && is_number(1)) {
-      month = MonthOfWord(tokens[0].text, language);
-      day = tokens[1].value;
-    } else if (n >= 2 && is_number(0) && word1) {
-      month = MonthOfWord(tokens[1].text, language);
-      day = tokens[0].value;
-    } else if (n == 1 && (is_number(0) || word0)) {
-      month = word0 ? MonthOfWord(tokens[0].text, language) : tokens[0].value;
-      day = 1;
-      if (month == 0 && is_number(0)) {
-        month = -1;
-      }
+  std::int32_t month = 0;
+  std::int32_t day = 0;
+  const bool word0 = date.IsWord(0);
+  const bool word1 = date.IsWord(1);
+  if (n >= 2 && date.IsNumber(0) && date.IsNumber(1)) {
+    month = tokens[0].value > 0 ? tokens[0].value : -1;
+    day = tokens[1].value;
+  } else if (n >= 2 && word0 && date.IsNumber(1)) {
+    month = MonthOfWord(tokens[0].text, date.language);
+    day = tokens[1].value;
+  } else if (n >= 2 && date.IsNumber(0) && word1) {
+    month = MonthOfWord(tokens[1].text, date.language);
+    day = tokens[0].value;
+  } else if (n == 1 && (date.IsNumber(0) || word0)) {
+    month =
+        word0 ? MonthOfWord(tokens[0].text, date.language) : tokens[0].value;
+    day = 1;
+    if (month == 0 && date.IsNumber(0)) {
+      month = -1;
     }
-    if (month != 0 && n <= 3) {
-      if (n == 3) {
-        if (tokens[2].type != TokenType::kNumber) {
-          return Skipped("unrecognised date");
-        }
-        return tokens[2].digits == 4
-                   ? OneYear(month, day, tokens[2].value)
-                   : Skipped("one year only");  // which century is not said
+  }
+  if (month != 0 && n <= 3) {
+    if (n == 3) {
+      if (tokens[2].type != TokenType::kNumber) {
+        return Skipped("unrecognised date");
       }
-      return month < 0 ? Skipped("invalid date") : Fixed(month, day);
+      return tokens[2].digits == 4
+                 ? OneYear(month, day, tokens[2].value)
+                 : Skipped("one year only");  // which century is not said
     }
+    return month < 0 ? Skipped("invalid date") : Fixed(month, day);
   }
   if (n == 3 && tokens[0].type == TokenType::kNumber && tokens[0].digits == 4) {
-    // 1969/07/20
-    return is_number(1) && is_number(2)
+    return date.IsNumber(1) && date.IsNumber(2)
                ? OneYear(tokens[1].value, tokens[2].value, tokens[0].value)
                : Skipped("one year only");
   }
-  // Weekday rules: the month first or last, the weekday with an ordinal
-  // (MonSecond, SatLast, LastSat) or an offset (Mon+2, Sat-1), or neither
-  // for every such weekday of the month; no month for every month.
+  return std::nullopt;
+}
+
+// Weekday rules: the month first or last, the weekday with an ordinal
+// (MonSecond, SatLast, LastSat) or an offset (Mon+2, Sat-1), or neither
+// for every such weekday of the month; no month for every month.
+BsdDate WeekdayRuleDate(const DateTokens& date) {
+  const std::vector<Token>& tokens = date.tokens;
+  const std::size_t n = tokens.size();
   std::int32_t weekday = 0;
   std::int32_t nth = 0;
   std::size_t at = n;
   std::int32_t month = 0;
-  if (n >= 2 && month_at(0) != 0 && weekday_at(1, weekday, nth)) {
+  if (n >= 2 && date.MonthAt(0) != 0 && date.WeekdayAt(1, weekday, nth)) {
     at = 1;
-    month = month_at(0);
-  } else if (weekday_at(0, weekday, nth)) {
+    month = date.MonthAt(0);
+  } else if (date.WeekdayAt(0, weekday, nth)) {
     at = 0;
     const std::size_t after =
         n >= 2 && tokens[1].type == TokenType::kOffset ? 2 : 1;
     if (after < n) {
-      if (after + 1 != n || month_at(after) == 0) {
+      if (after + 1 != n || date.MonthAt(after) == 0) {
         return Skipped("unrecognised date");
       }
-      month = month_at(after);
+      month = date.MonthAt(after);
     }
   }
   if (at == n) {
@@ -469,6 +484,33 @@ BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
     return Skipped("unrecognised date");
   }
   return Rule(month < 0 ? 13 : month, weekday, nth);
+}
+
+}  // namespace
+
+BsdDate ParseBsdDate(std::string_view date, BsdLanguage language,
+                     const BsdAliases& aliases) {
+  DateTokens tokens{{}, language};
+  if (!Tokenize(date, tokens.tokens) || tokens.tokens.empty()) {
+    return Skipped("unrecognised date");
+  }
+  // A star after a whole date ("05/25*", "Easter-2*") says that it moves
+  // from year to year; calendar(1) shows the date as it stands.
+  std::vector<Token>& list = tokens.tokens;
+  if (list.size() >= 3 && list.back().type == TokenType::kStar &&
+      list[list.size() - 2].type != TokenType::kStar) {
+    list.pop_back();
+  }
+  if (std::optional<BsdDate> feast = FeastDate(list, aliases)) {
+    return *std::move(feast);
+  }
+  if (std::optional<BsdDate> star = StarDate(list, date)) {
+    return *std::move(star);
+  }
+  if (std::optional<BsdDate> fixed = FixedDate(tokens)) {
+    return *std::move(fixed);
+  }
+  return WeekdayRuleDate(tokens);
 }
 
 std::int32_t TakeTrailingYear(std::string& text) {
