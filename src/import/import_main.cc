@@ -1,30 +1,26 @@
 // orvo-import [-o LIBRARY_DIR [--years FROM-TO]] [-n NAME] [-I DIR]... [-v]
 // [--force] [--keep-going] FILE...: converts BSD calendar(1) files, vCard
-// address books and iCalendar files into orvo databases. Without -o one database goes to standard output; with -o
-// the directory receives NAME.JAN .. NAME.DEC, so that a run of orvo reads
-// only the month in force, and with --years each year's dates of what moves
-// (Easter, Sunday rules, ...) in LIBRARY_DIR/YYYY/. What orvo cannot
-// express is skipped and counted by reason on standard error, never written
-// wrongly. Exit status 0, 1 when an
-// input or include could not be read, a comment was left open or an output
-// not written, 2 for wrong arguments.
-#include <algorithm>
+// address books and iCalendar files into orvo databases. Without -o one
+// database goes to standard output; with -o the directory receives NAME.JAN ..
+// NAME.DEC, so that a run of orvo reads only the month in force, and with
+// --years each year's dates of what moves (Easter, Sunday rules, ...) in
+// LIBRARY_DIR/YYYY/. What orvo cannot express is skipped and counted by reason
+// on standard error, never written wrongly. Exit status 0, 1 when an input or
+// include could not be read, a comment was left open or an output not written,
+// 2 for wrong arguments.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bsd/bsd_reader.h"
-#include "entries/import_entry.h"
 #include "files/import_files.h"
-#include "import/contacts_input.h"
+#include "import/import_run.h"
 #include "text/visible.h"
 #include "writer/db_writer.h"
 
@@ -54,32 +50,8 @@ constexpr const char kUsage[] =
     "  --force       replace files that orvo-import did not write\n"
     "  --keep-going  write what was read although an input could not be\n"
     "  FILE          a BSD calendar file, a vCard file (.vcf) or an iCalendar\n"
-    "                file (.ics), told by its content; - reads standard input\n";
-
-// A file name as it goes into a message on standard error.
-std::string Shown(std::string_view name) {
-  return orvo::ShownName(stderr, name);
-}
-
-// Standard input is recorded as "-", or "- (vCard)" and "- (iCalendar)"
-// for an address book or calendar file read from it, so that a calendar
-// piped in is not taken for the contacts piped in before it.
-constexpr const char kStandardInputOf[] = "- (";
-
-// An input as a message names it.
-std::string ShownSource(const std::string& source) {
-  if (source.rfind(kStandardInputOf, 0) == 0 && source.back() == ')') {
-    return "(standard input, " + source.substr(3, source.size() - 4) + ")";
-  }
-  return source == "-" ? std::string("(standard input)") : Shown(source);
-}
-
-// FILE:LINE as messages name a line of an input.
-std::string Where(const orvo::ImportSource& source) {
-  return (source.file == "-" ? std::string("(standard input)")
-                             : Shown(source.file)) +
-         ':' + std::to_string(source.line);
-}
+    "                file (.ics), told by its content; - reads standard "
+    "input\n";
 
 // The name of the files an import writes, from its first input:
 // calendar.history gives HISTORY, history.txt HISTORY, calendar.judaic.2024
@@ -121,324 +93,47 @@ std::string YearList(const std::vector<std::int32_t>& years) {
   return out;
 }
 
-struct Options {
-  std::string output_dir;
-  std::int32_t first_year = 0;  // --years; 0 when not given
-  std::int32_t last_year = 0;
-  std::string name;
-  std::vector<std::string> system_dirs;
-  std::vector<std::string> files;
-  bool verbose = false;
-  bool force = false;
-  bool keep_going = false;
-};
+using orvo::ImportOptions;
 
-// One run: what the readers hand on goes to the writer, and what neither
-// could take is told on standard error and counted for the summary. A file
-// the user names is an address book or a calendar file by its content
-// (BEGIN:VCARD, BEGIN:VCALENDAR), else a BSD calendar file.
-class ImportRun final : public orvo::BsdSink, public orvo::ContactsSink {
- public:
-  explicit ImportRun(const Options& options)
-      : options_(options),
-        reader_(options.system_dirs, *this),
-        writer_(options.name) {
+// The summary line of what was converted and the counts of what was
+// skipped, by reason.
+void PrintSummary(const ImportOptions& options,
+                  const orvo::ImportOutcome& outcome) {
+  const orvo::ImportCounts& counts = outcome.counts;
+  if (outcome.nothing_written && counts.entries == 0) {
+    std::fputs("orvo-import: read no entries, wrote nothing\n", stderr);
+  } else if (outcome.nothing_written) {
+    std::fprintf(stderr,
+                 "orvo-import: read %d entr%s (%d with a year), wrote "
+                 "nothing\n",
+                 counts.entries, counts.entries == 1 ? "y" : "ies",
+                 counts.with_year);
+  } else {
+    std::fprintf(stderr,
+                 "orvo-import: converted %d entr%s (%d with a year) into "
+                 "%zu line%s",
+                 counts.entries, counts.entries == 1 ? "y" : "ies",
+                 counts.with_year, counts.lines, counts.lines == 1 ? "" : "s");
     if (options.first_year != 0) {
-      writer_.SetYears(options.first_year, options.last_year);
-    }
-  }
-
-  void ReadTopLevel(const std::string& file) {
-    std::string error;
-    if (!reader_.Read(file, error)) {
-      std::fprintf(stderr, "orvo-import: cannot read %s: %s\n",
-                   Shown(file).c_str(), error.c_str());
-      unreadable_ = true;
-    } else {
-      ++inputs_read_;
-    }
-    // Every input named, read or not, so that a run that could not read one
-    // (--keep-going) still knows the files as its own the next time.
-    sources_.push_back(file == "-" ? file + standard_input_kind_
-                                   : orvo::RealPath(file));
-  }
-
-  // The inputs read, as the written files record them.
-  void RecordSources() { writer_.set_sources(sources_); }
-
-  // Whether what was read may be written: not when nothing could be read,
-  // nor, unless asked to go on, when an input or an include was missing.
-  bool MayWrite() const {
-    if (inputs_read_ == 0) {
-      std::fputs("orvo-import: nothing written: no input could be read\n",
-                 stderr);
-      return false;
-    }
-    if ((unreadable_ || reader_.missed_include()) && !options_.keep_going) {
-      std::fputs(
-          "orvo-import: nothing written: not every input could be read "
-          "(--keep-going writes what was)\n",
-          stderr);
-      return false;
-    }
-    return true;
-  }
-
-  bool WriteStandardOutput() const {
-    const std::string out = writer_.Database();
-    // On a terminal the texts' control characters are shown as escapes;
-    // to a pipe or a file they go out as they are.
-    return orvo::WriteShown(stdout, out.data(), out.size()) == out.size() &&
-           std::fflush(stdout) == 0;
-  }
-
-  orvo::DbWriteResult WriteLibrary() const {
-    std::vector<orvo::DbProblem> problems;
-    const orvo::DbWriteResult result =
-        writer_.WriteLibrary(options_.output_dir, options_.force, problems);
-    bool other_source = false;
-    bool device = false;
-    for (const orvo::DbProblem& problem : problems) {
-      const std::string path = Shown(problem.path);
-      switch (problem.kind) {
-        case orvo::DbProblemKind::kCannotMakeFolder:
-          std::fprintf(stderr, "orvo-import: cannot make the folder %s: %s\n",
-                       path.c_str(),
-                       problem.reason.empty() ? "a file has its name"
-                                              : problem.reason.c_str());
-          break;
-        case orvo::DbProblemKind::kNotWrittenByUs:
-        case orvo::DbProblemKind::kNotAPlainFile:
-          std::fprintf(stderr,
-                       "orvo-import: %s %s; not replaced (--force replaces "
-                       "it)\n",
-                       path.c_str(),
-                       problem.kind == orvo::DbProblemKind::kNotWrittenByUs
-                           ? "was not written by orvo-import"
-                           : "is not a plain file");
-          break;
-        case orvo::DbProblemKind::kFromOtherSource: {
-          std::string sources;
-          for (const std::string& source : problem.sources) {
-            sources += (sources.empty() ? "" : ", ") + ShownSource(source);
-          }
-          std::fprintf(stderr,
-                       "orvo-import: %s was imported from %s; not replaced\n",
-                       path.c_str(), sources.c_str());
-          other_source = true;
-          break;
-        }
-        case orvo::DbProblemKind::kIsADevice:
-          std::fprintf(stderr,
-                       "orvo-import: %s names a device; nothing can be "
-                       "written there\n",
-                       path.c_str());
-          device = true;
-          break;
-        case orvo::DbProblemKind::kCannotWrite:
-          std::fprintf(stderr, "orvo-import: cannot write %s: %s\n",
-                       path.c_str(), problem.reason.c_str());
-          break;
-        case orvo::DbProblemKind::kCannotKeepOld:
-          std::fprintf(stderr,
-                       "orvo-import: cannot write %s: the old file cannot be "
-                       "kept to be put back: %s\n",
-                       path.c_str(), problem.reason.c_str());
-          break;
-        case orvo::DbProblemKind::kNotPutBack:
-          std::fprintf(stderr,
-                       "orvo-import: %s holds the new import: the old file "
-                       "could not be put back (%s) and is %s\n",
-                       path.c_str(), problem.reason.c_str(),
-                       Shown(problem.kept).c_str());
-          break;
-      }
-    }
-    if (other_source || device) {
-      const std::string free_name = FreeName();
-      if (!free_name.empty()) {
-        std::fprintf(stderr, "orvo-import: -n %s writes beside them%s\n",
-                     Shown(free_name).c_str(),
-                     device ? "" : ", --force replaces them");
-      }
-    }
-    if (result == orvo::DbWriteResult::kNothingWritten) {
-      std::fputs("orvo-import: nothing written\n", stderr);
-    } else if (result == orvo::DbWriteResult::kNotAllWritten) {
-      std::fputs(
-          "orvo-import: written in part: the files named above hold the new "
-          "import, the others the old one\n",
-          stderr);
-    }
-    return result;
-  }
-
-  // nothing_written: no file was written, nor anything to standard output.
-  void PrintSummary(bool nothing_written) const {
-    const std::size_t lines = writer_.line_count();
-    if (nothing_written && entries_ == 0) {
-      std::fputs("orvo-import: read no entries, wrote nothing\n", stderr);
-    } else if (nothing_written) {
-      std::fprintf(stderr,
-                   "orvo-import: read %d entr%s (%d with a year), wrote "
-                   "nothing\n",
-                   entries_, entries_ == 1 ? "y" : "ies", with_year_);
-    } else {
-      std::fprintf(stderr,
-                   "orvo-import: converted %d entr%s (%d with a year) into "
-                   "%zu line%s",
-                   entries_, entries_ == 1 ? "y" : "ies", with_year_, lines,
-                   lines == 1 ? "" : "s");
-      if (options_.first_year != 0) {
-        const std::vector<std::int32_t> years = writer_.Years();
-        std::fprintf(stderr, ", %zu of them in %zu year folder%s (%s)",
-                     writer_.year_line_count(), years.size(),
-                     years.size() == 1 ? "" : "s", YearList(years).c_str());
-      }
-      std::fputc('\n', stderr);
-    }
-    if (skipped_total_ == 0) {
-      return;
-    }
-    std::vector<std::pair<std::string, int>> reasons(skipped_.begin(),
-                                                     skipped_.end());
-    std::stable_sort(
-        reasons.begin(), reasons.end(),
-        [](const auto& a, const auto& b) { return a.second > b.second; });
-    std::fprintf(stderr, "orvo-import: skipped %d line%s:", skipped_total_,
-                 skipped_total_ == 1 ? "" : "s");
-    const char* separator = " ";
-    for (const auto& [reason, count] : reasons) {
-      std::fprintf(stderr, "%s%s (%d)", separator, reason.c_str(), count);
-      separator = ", ";
+      std::fprintf(stderr, ", %zu of them in %zu year folder%s (%s)",
+                   counts.year_lines, counts.years.size(),
+                   counts.years.size() == 1 ? "" : "s",
+                   YearList(counts.years).c_str());
     }
     std::fputc('\n', stderr);
   }
-
-  // A name of files that this import may write in the output folder, for
-  // when its own name is taken: NAME_2, NAME_3, ...
-  std::string FreeName() const {
-    for (int n = 2; n < 100; ++n) {
-      const std::string name = options_.name + "_" + std::to_string(n);
-      if (writer_.MayWriteAs(options_.output_dir, name)) {
-        return name;
-      }
-    }
-    return std::string();
+  if (counts.skipped_total == 0) {
+    return;
   }
-
-  bool failed() const {
-    return unreadable_ || reader_.missed_include() ||
-           reader_.left_comment_open();
+  std::fprintf(stderr, "orvo-import: skipped %d line%s:", counts.skipped_total,
+               counts.skipped_total == 1 ? "" : "s");
+  const char* separator = " ";
+  for (const auto& [reason, count] : counts.skipped) {
+    std::fprintf(stderr, "%s%s (%d)", separator, reason.c_str(), count);
+    separator = ", ";
   }
-
-  void Entry(orvo::ImportEntry entry) override {
-    std::string reason;
-    if (!writer_.Add(entry, reason)) {
-      Skip({entry.source, reason, entry.source_lines, false});
-      return;
-    }
-    ++entries_;
-    with_year_ += entry.year != 0 ? 1 : 0;
-  }
-
-  void Skip(const orvo::ImportSkip& skip) override {
-    skipped_[skip.reason] += skip.lines;
-    skipped_total_ += skip.lines;
-    if (options_.verbose && !skip.reported) {
-      std::fprintf(stderr, "%s: skipped (%s)%s\n", Where(skip.source).c_str(),
-                   skip.reason.c_str(),
-                   skip.lines > 1 ? " with its continuation lines" : "");
-    }
-  }
-
-  bool TakeOtherFormat(const std::string& path, std::string& bytes) override {
-    if (const std::string wide = orvo::ConvertWideText(bytes); !wide.empty()) {
-      std::fprintf(stderr, "orvo-import: %s: %s\n", ShownSource(path).c_str(),
-                   wide.c_str());
-      unreadable_ = true;
-      return true;
-    }
-    switch (orvo::FormatOf(bytes)) {
-      case orvo::InputFormat::kBsdCalendar:
-        return false;
-      case orvo::InputFormat::kVcard:
-        if (path == "-") {
-          standard_input_kind_ = " (vCard)";
-        }
-        orvo::ImportVcards(bytes, path, *this);
-        return true;
-      case orvo::InputFormat::kICalendar: {
-        if (path == "-") {
-          standard_input_kind_ = " (iCalendar)";
-        }
-        std::string error;
-        if (!orvo::ImportICalendar(bytes, path,
-                                   {options_.first_year, options_.last_year},
-                                   *this, error)) {
-          std::fprintf(stderr, "orvo-import: %s: %s\n",
-                       Shown(path == "-" ? "(standard input)" : path).c_str(),
-                       error.c_str());
-          unreadable_ = true;
-        }
-        return true;
-      }
-    }
-    return false;
-  }
-
-  void Message(const orvo::ImportSource& at,
-               const std::string& message) override {
-    const std::string where =
-        at.line == 0 ? Where(at).substr(0, Where(at).rfind(':')) : Where(at);
-    std::fprintf(stderr, "orvo-import: %s: %s\n", where.c_str(),
-                 Shown(message).c_str());
-  }
-
-  void Problem(const orvo::BsdProblem& problem) override {
-    const std::string at = Where(problem.at);
-    switch (problem.kind) {
-      case orvo::BsdProblemKind::kIncludeNotFound:
-        std::fprintf(stderr, "orvo-import: %s: cannot find include %s\n",
-                     at.c_str(), Shown(problem.name).c_str());
-        break;
-      case orvo::BsdProblemKind::kIncludeTooDeep:
-        std::fprintf(stderr, "orvo-import: %s: includes nested too deeply\n",
-                     at.c_str());
-        break;
-      case orvo::BsdProblemKind::kIncludeUnreadable:
-        std::fprintf(stderr, "orvo-import: %s: cannot read %s: %s\n",
-                     at.c_str(), Shown(problem.name).c_str(),
-                     problem.reason.c_str());
-        break;
-      case orvo::BsdProblemKind::kIncludeCycle:
-        std::fprintf(stderr,
-                     "orvo-import: %s: include cycle: %s is already being "
-                     "read; not followed\n",
-                     at.c_str(), Shown(problem.name).c_str());
-        break;
-      case orvo::BsdProblemKind::kCommentNotClosed:
-        std::fprintf(stderr,
-                     "orvo-import: %s: comment not closed; the %d line%s "
-                     "after it skipped\n",
-                     at.c_str(), problem.lines, problem.lines == 1 ? "" : "s");
-        break;
-    }
-  }
-
- private:
-  const Options& options_;
-  orvo::BsdReader reader_;
-  orvo::DbWriter writer_;
-  bool unreadable_ = false;  // an input named by the user could not be read
-  int inputs_read_ = 0;
-  std::vector<std::string> sources_;
-  std::string standard_input_kind_;  // what standard input held, after "-"
-  std::map<std::string, int> skipped_;
-  int skipped_total_ = 0;
-  int entries_ = 0;
-  int with_year_ = 0;
-};
+  std::fputc('\n', stderr);
+}
 
 int Usage(const char* problem, const char* argument) {
   if (problem != nullptr) {
@@ -450,7 +145,7 @@ int Usage(const char* problem, const char* argument) {
 }
 
 // "2027-2028", or "2027" for one year: 1583..9999, at most 100 years.
-bool ParseYears(std::string_view text, Options& options) {
+bool ParseYears(std::string_view text, ImportOptions& options) {
   const auto read = [](std::string_view digits, std::int32_t& year) {
     if (digits.size() != 4) {
       return false;
@@ -480,7 +175,7 @@ bool ParseYears(std::string_view text, Options& options) {
 }
 
 int Run(int argc, char** argv) {
-  Options options;
+  ImportOptions options;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -523,8 +218,8 @@ int Run(int argc, char** argv) {
         return Usage("a name without a folder for -n: ", value.c_str());
       } else if (std::string reason;
                  !orvo::DbWriter::IsNameOrvoReads(value, reason)) {
-        std::fprintf(stderr, "orvo-import: -n %s: %s\n", Shown(value).c_str(),
-                     reason.c_str());
+        std::fprintf(stderr, "orvo-import: -n %s: %s\n",
+                     orvo::ShownName(stderr, value).c_str(), reason.c_str());
         return 2;
       } else {
         options.name = value;
@@ -546,34 +241,14 @@ int Run(int argc, char** argv) {
     options.name = DefaultName(options.files.front());
   }
   orvo::PrepareForWriting();
-  ImportRun import_run(options);
-  for (const std::string& file : options.files) {
-    import_run.ReadTopLevel(file);
-  }
-  import_run.RecordSources();
-  bool written = import_run.MayWrite();
-  bool nothing_written = !written;
-  if (written) {
-    if (options.output_dir.empty()) {
-      written = import_run.WriteStandardOutput();
-      if (!written) {
-        std::fprintf(stderr,
-                     "orvo-import: cannot write to standard output: %s\n",
-                     std::strerror(errno));
-      }
-    } else {
-      const orvo::DbWriteResult result = import_run.WriteLibrary();
-      written = result == orvo::DbWriteResult::kWritten;
-      nothing_written = result == orvo::DbWriteResult::kNothingWritten;
-    }
-  }
-  if (std::fclose(stdout) != 0 && written) {
+  orvo::ImportOutcome outcome = orvo::RunImport(options);
+  if (std::fclose(stdout) != 0 && outcome.written) {
     std::fprintf(stderr, "orvo-import: cannot write to standard output: %s\n",
                  std::strerror(errno));
-    written = false;
+    outcome.written = false;
   }
-  import_run.PrintSummary(nothing_written);
-  return written && !import_run.failed() ? 0 : 1;
+  PrintSummary(options, outcome);
+  return outcome.written && !outcome.failed ? 0 : 1;
 }
 
 }  // namespace
