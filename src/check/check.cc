@@ -57,6 +57,16 @@ namespace {
   (++(report).problems, Say(report, label, line, __VA_ARGS__))
 #define ORVO_NOTE(report, label, line, ...) \
   (++(report).notes, Say(report, label, line, "note: " __VA_ARGS__))
+// What a reader of the library needs only to see how orvo takes it (which
+// files are read when, which folders are year folders), and notes of what
+// is as its author meant (a reminder whose day is gone): printed when the
+// report is verbose, else counted, so that the summary can say how many.
+#define ORVO_DETAIL(report, label, line, ...)                \
+  ((report).verbose ? Say(report, label, line, __VA_ARGS__) \
+                    : void(++(report).hidden))
+#define ORVO_DETAIL_NOTE(report, label, line, ...)                \
+  ((report).verbose ? ORVO_NOTE(report, label, line, __VA_ARGS__) \
+                    : void(++(report).hidden))
 
 // A character as a reader of the report can see it.
 std::string Shown(char c) {
@@ -415,7 +425,7 @@ void LineJudge::JudgeEntry(const RawLine& line, std::int64_t number) {
   }
   if (date_comes && kind == kReminderLetter && year != 0 &&
       IsValidDate(year, month, day) != 0 && HasPassed(year, month, day)) {
-    ORVO_NOTE(report_, label_, number,
+    ORVO_DETAIL_NOTE(report_, label_, number,
               "reminder for %s, a day that has passed: orvo never shows it "
               "again",
               DateText(year, month, day).c_str());
@@ -858,8 +868,8 @@ void CheckYearFolders(const std::string& directory,
   std::set<std::string> elsewhere;  // the files of the other years' folders
   for (const std::int32_t year : years) {
     const std::string folder = directory + std::to_string(year);
-    Say(report, folder, 0, "a year folder, read with -LIB=%s%c",
-        Visible(folder).c_str(), kHostPathStyle.separator);
+    ORVO_DETAIL(report, folder, 0, "a year folder, read with -LIB=%s%c",
+                Visible(folder).c_str(), kHostPathStyle.separator);
     CheckHostPath(folder, report);
     if (year != today) {
       const std::set<std::string> files = DatabaseFiles(folder);
@@ -984,6 +994,7 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
       return;
     }
   }
+  ++report.folders;
   std::sort(names.begin(), names.end());
   const std::int32_t folder_year = YearOfFolder(FolderName(path));
   std::int32_t databases = 0;
@@ -995,7 +1006,7 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
       if (!reason.empty()) {
         ORVO_PROBLEM(report, full, 0, "not read: %s", reason.c_str());
       } else if (name != "." && name != "..") {
-        Say(report, full, 0, "not read");
+        ORVO_DETAIL(report, full, 0, "not read");
       }
       continue;
     }
@@ -1007,9 +1018,9 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
       continue;
     }
     if (months == kEveryMonth) {
-      Say(report, full, 0, "read every day");
+      ORVO_DETAIL(report, full, 0, "read every day");
     } else {
-      Say(report, full, 0, "read in %s only", MonthName(months));
+      ORVO_DETAIL(report, full, 0, "read in %s only", MonthName(months));
     }
     if (!CheckDatabaseFile(full, full, FileMonth(name), report, folder_year)) {
       std::fprintf(stderr, "orvo-check: cannot read %s\n",

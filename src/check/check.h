@@ -2,7 +2,10 @@
 // is cut into the pieces orvo's own LineReader gives and judged by the field
 // rules of entry_fields.h, and every folder entry by IsDatabaseFileName, so
 // that what is reported is what orvo does. Findings are printed as they are
-// made, to the stream of the CheckReport; the report counts them.
+// made, to the stream of the CheckReport; the report counts them. What only
+// describes a library (which files are read in which months, which folders
+// are year folders) is printed when the report is verbose, and otherwise
+// counted as hidden.
 #ifndef ORVO_CHECK_CHECK_H_
 #define ORVO_CHECK_CHECK_H_
 
@@ -15,11 +18,14 @@ namespace orvo {
 
 struct CheckReport {
   std::FILE* out;
+  bool verbose = false;         // also the lines that describe the layout
   std::int32_t files = 0;       // database files whose lines were judged
+  std::int32_t folders = 0;     // folders whose names were judged
   std::int64_t lines = 0;       // physical lines of those files
   std::int32_t problems = 0;    // lines and names orvo will not take as meant
   std::int32_t notes = 0;       // worth knowing, but what the author meant
   std::int32_t unreadable = 0;  // paths that could not be read at all
+  std::int64_t hidden = 0;      // lines left out for want of verbose
   // Today, against which a reminder of one year is judged: year 0 while it
   // is not known, and then no reminder is said to have passed.
   std::int32_t today_year = 0;

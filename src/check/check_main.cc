@@ -1,7 +1,8 @@
-// orvo-check PATH...: reports every line of the given database files and
+// orvo-check [-v] PATH...: reports every line of the given database files and
 // library folders that orvo will never show, or will show otherwise than its
-// author probably meant. Exit status 0 when nothing was found, 1 when
-// something was, 2 when a path could not be read or the arguments are wrong.
+// author probably meant; -v also describes how orvo reads each folder. Exit
+// status 0 when nothing was found, 1 when something was, 2 when a path could
+// not be read or the arguments are wrong.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +16,12 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: orvo-check PATH...\n"
+    "usage: orvo-check [-v] PATH...\n"
     "Checks orvo event databases: each PATH is a database file or a library\n"
     "folder. Prints FILE:LINE: message for every line that orvo will never\n"
-    "show or will show otherwise than meant, says which files of a folder\n"
-    "are read in which months, and ends with a summary.\n"
+    "show or will show otherwise than meant, and ends with a summary.\n"
+    "  -v  also say which files of a folder are read in which months, which\n"
+    "      folders are year folders, and which reminders have passed\n"
     "Exit status: 0 nothing found, 1 something found, 2 a path could not be\n"
     "read or the arguments are wrong.\n";
 
@@ -49,10 +51,36 @@ int Finish(int status) {
   return status;
 }
 
+// One line: what was read, what was found, and how much more -v would say.
+void PrintSummary(const orvo::CheckReport& report) {
+  std::printf("orvo-check: %d file%s, %d folder%s, %lld line%s: ",
+              report.files, Plural(report.files), report.folders,
+              Plural(report.folders), static_cast<long long>(report.lines),
+              Plural(report.lines));
+  if (report.problems == 0) {
+    std::printf("no problems");
+  } else {
+    std::printf("%d problem%s", report.problems, Plural(report.problems));
+  }
+  if (report.notes > 0) {
+    std::printf(", %d note%s", report.notes, Plural(report.notes));
+  }
+  if (report.unreadable > 0) {
+    std::printf(", %d path%s not read", report.unreadable,
+                Plural(report.unreadable));
+  }
+  if (report.hidden > 0) {
+    std::printf("; -v shows %lld more line%s",
+                static_cast<long long>(report.hidden), Plural(report.hidden));
+  }
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> paths;
+  bool verbose = false;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -62,6 +90,8 @@ int main(int argc, char** argv) {
                                  std::strcmp(arg, "-h") == 0)) {
       std::fputs(kUsage, stdout);
       return Finish(0);
+    } else if (!options_done && std::strcmp(arg, "-v") == 0) {
+      verbose = true;
     } else if (!options_done && arg[0] == '-' && arg[1] != '\0') {
       std::fprintf(stderr, "orvo-check: unknown option %s\n%s", arg, kUsage);
       return 2;
@@ -77,6 +107,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   orvo::CheckReport report{stdout};
+  report.verbose = verbose;
   // Today in local time, as orvo takes it, for the reminders whose day has
   // passed; a clock that cannot be read leaves them unjudged.
   std::int32_t year = 0;
@@ -90,22 +121,7 @@ int main(int argc, char** argv) {
   for (const std::string& path : paths) {
     orvo::CheckPath(path, report);
   }
-  std::printf("orvo-check: %d file%s, %lld line%s: ", report.files,
-              Plural(report.files), static_cast<long long>(report.lines),
-              Plural(report.lines));
-  if (report.problems == 0) {
-    std::printf("no problems");
-  } else {
-    std::printf("%d problem%s", report.problems, Plural(report.problems));
-  }
-  if (report.notes > 0) {
-    std::printf(", %d note%s", report.notes, Plural(report.notes));
-  }
-  if (report.unreadable > 0) {
-    std::printf(", %d path%s not read", report.unreadable,
-                Plural(report.unreadable));
-  }
-  std::printf("\n");
+  PrintSummary(report);
   if (report.unreadable > 0) {
     return Finish(2);
   }

@@ -49,11 +49,13 @@ TEST(NearMissReason, NamesThatLookMeantToBeRead) {
   }
 }
 
-// What orvo-check prints for a file holding `lines`, labelled "F", on a
-// today given as year, month and day (a year 0 for none known).
+// What orvo-check -v prints for a file holding `lines`, labelled "F", on a
+// today given as year, month and day (a year 0 for none known); without
+// verbose, into *quiet the report as it is then.
 std::string CheckLines(const std::string& lines, std::int32_t today_year = 0,
                        std::int32_t today_month = 0,
-                       std::int32_t today_day = 0) {
+                       std::int32_t today_day = 0, bool verbose = true,
+                       CheckReport* quiet = nullptr) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() /
       ("orvo_check_test_" + std::to_string(getpid()) + "_" +
@@ -65,6 +67,7 @@ std::string CheckLines(const std::string& lines, std::int32_t today_year = 0,
   }
   std::FILE* out = std::tmpfile();
   CheckReport report{out};
+  report.verbose = verbose;
   report.today_year = today_year;
   report.today_month = today_month;
   report.today_day = today_day;
@@ -74,6 +77,9 @@ std::string CheckLines(const std::string& lines, std::int32_t today_year = 0,
   std::rewind(out);
   printed.resize(std::fread(printed.data(), 1, printed.size(), out));
   std::fclose(out);
+  if (quiet != nullptr) {
+    *quiet = report;
+  }
   return printed;
 }
 
@@ -310,6 +316,18 @@ TEST(CheckDatabaseFile, RemindersAreJudgedAsOrvoMatchesThem) {
   }
   // Without a known today no day has passed.
   EXPECT_EQ(CheckLines("R03152020 Long ago\n"), "");
+}
+
+TEST(CheckDatabaseFile, APassedReminderIsForVerboseOnly) {
+  // Its day came and went as its author meant: only -v says so, and the
+  // summary counts it among the lines -v shows.
+  CheckReport quiet{nullptr};
+  EXPECT_EQ(CheckLines("R12242026 Yesterday\n"
+                       "R0229     leap years\n",
+                       2026, 12, 25, false, &quiet),
+            "F:2: note: 29 February: orvo shows the line in leap years only\n");
+  EXPECT_EQ(quiet.notes, 1);
+  EXPECT_EQ(quiet.hidden, 1);
 }
 
 }  // namespace

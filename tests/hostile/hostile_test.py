@@ -218,12 +218,12 @@ def case_listing_error(orvo, lib):
                (after > 0 or b"No birthdays or other events found for today." in out),
                "orvo, failing after %d: the report is not whole: %r" % (after, out[-300:]))
         if "check" in TOOLS:
-            status, out, err = run_tool([TOOLS["check"], lib], lib, extra_env=fault)
+            status, out, err = run_tool([TOOLS["check"], "-v", lib], lib, extra_env=fault)
             wanted = b"orvo-check: error listing %s: Input/output error\n" % os.fsencode(lib)
             expect(status == 2 and err == wanted,
                    "orvo-check, failing after %d: status %d, standard error %r"
                    % (after, status, err))
-            summary = b"orvo-check: %d file%s, %d line%s: no problems, 1 path not read\n" % (
+            summary = b"orvo-check: %d file%s, 1 folder, %d line%s: no problems, 1 path not read\n" % (
                 after, b"" if after == 1 else b"s", after, b"" if after == 1 else b"s")
             expect(out.endswith(summary) and
                    all(("%s/%s: read every day" % (lib, n)).encode() in out for n in listed),

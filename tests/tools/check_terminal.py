@@ -134,7 +134,7 @@ def main():
         expect("orvo -D through a pipe: name as it is",
                b"debug: searching database " + evil + b"..." in out, True)
         for how, runner in (("on a terminal", on_terminal), ("through a pipe", piped)):
-            status, out, _ = runner([check, lib + "/"])
+            status, out, _ = runner([check, "-v", lib + "/"])
             expect(f"orvo-check {how}: status", status, 1)
             expect(f"orvo-check {how}: no raw control byte",
                    [b for b in out if b < 0x20 and b not in (0x0a,)], [])
