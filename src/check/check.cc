@@ -522,12 +522,19 @@ bool LineJudge::JudgeDate(const char* chars, std::int32_t month,
     if (year != 0 && IsLeapYear(year) == 0) {
       ORVO_PROBLEM(report_, label_, number,
                    "29 February %d never was: %d is no leap year", year, year);
-    } else if (ShownInYear(chars[kKindAt], year) == 0 &&
-               (folder_year_ == 0 || IsLeapYear(folder_year_) == 0)) {
-      // A reminder of a leap year, and a leap year's folder, are read in
-      // that year alone, which has the day.
+    } else if (ShownInYear(chars[kKindAt], year) != 0) {
+      // A reminder of a leap year is shown in that year alone, which has
+      // the day.
+    } else if (folder_year_ == 0) {
       ORVO_NOTE(report_, label_, number,
                 "29 February: orvo shows the line in leap years only");
+    } else if (IsLeapYear(folder_year_) == 0) {
+      // A year folder is read in its own year only.
+      ORVO_PROBLEM(report_, label_, number,
+                   "29 February in the year folder of %d, no leap year: orvo "
+                   "never shows the line (orvo-import puts it on 1 March in "
+                   "such a year)",
+                   folder_year_);
     }
   }
   if (file_month_ != 0 && month != file_month_) {
@@ -815,20 +822,35 @@ std::string FolderName(std::string path) {
   return LastPart(path);
 }
 
-// The year folders of a library, in order.
-std::vector<std::int32_t> YearFolders(const std::string& path) {
+// The year folders of a library, and the folders named by digits that are
+// none (0999, 999, 10000), each in order.
+struct YearListing {
   std::vector<std::int32_t> years;
+  std::vector<std::string> others;
+};
+
+YearListing YearFolders(const std::string& path) {
+  YearListing found;
   std::error_code error;
   std::filesystem::directory_iterator listing(path, error);
   for (; !error && listing != std::filesystem::directory_iterator();
        listing.increment(error)) {
-    const std::int32_t year = YearOfFolder(listing->path().filename().string());
-    if (std::error_code ignored; year != 0 && listing->is_directory(ignored)) {
-      years.push_back(year);
+    const std::string name = listing->path().filename().string();
+    if (!std::all_of(name.begin(), name.end(), IsAsciiDigit)) {
+      continue;
+    }
+    if (std::error_code ignored; !listing->is_directory(ignored)) {
+      continue;
+    }
+    if (const std::int32_t year = YearOfFolder(name); year != 0) {
+      found.years.push_back(year);
+    } else {
+      found.others.push_back(name);
     }
   }
-  std::sort(years.begin(), years.end());
-  return years;
+  std::sort(found.years.begin(), found.years.end());
+  std::sort(found.others.begin(), found.others.end());
+  return found;
 }
 
 // The names of the databases in a folder.
@@ -1028,13 +1050,18 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
       ++report.unreadable;
     }
   }
-  const std::vector<std::int32_t> years = YearFolders(path);
-  if (databases == 0 && listing_error == 0 && years.empty()) {
+  const YearListing years = YearFolders(path);
+  if (databases == 0 && listing_error == 0 && years.years.empty()) {
     ORVO_PROBLEM(report, path, 0,
                  "no file here has a name that orvo reads (.ALL, .OWN or a "
                  "month's three letters)");
   }
-  CheckYearFolders(directory, years, report);
+  for (const std::string& name : years.others) {
+    ORVO_NOTE(report, directory + name, 0,
+              "not a year folder (those are named by four digits, 1000 to "
+              "9999): its files are not checked");
+  }
+  CheckYearFolders(directory, years.years, report);
 }
 
 }  // namespace
