@@ -57,7 +57,7 @@ _orvo_check() {
   local cur=$REPLY
   COMPREPLY=()
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-h --help --' -- "$cur"))
+    COMPREPLY=($(compgen -W '-v -h --help --' -- "$cur"))
   else
     compopt -o filenames 2>/dev/null
     COMPREPLY=($(compgen -f -- "$cur"))

@@ -26,6 +26,7 @@ complete -c orvo -a "(__fish_complete_directories (string replace -r -- '^[-/+]L
     -n 'string match -qr -- "^[-/+]LIB=" (commandline -ct)' -d folder
 complete -c orvo -a -LIB= -d "search this library folder"
 
+complete -c orvo-check -s v -d "also say which files are read when, and the year folders"
 complete -c orvo-check -s h -l help -d "print the usage and exit"
 complete -c orvo-check -F
 

@@ -39,6 +39,7 @@ CASES = [
     ("orvo +CG", ["+CG"], []),
     ("orvo -LR", ["-LR"], []),
     ("orvo-check --h", ["--help"], []),
+    ("orvo-check -", ["-v", "--help"], []),
     ("orvo-check di", ["diary.txt"], []),
     ("orvo-import --k", ["--keep-going"], []),
     ("orvo-import --f", ["--force"], []),
