@@ -81,10 +81,12 @@ Prepared Prepare(std::string_view data) {
   struct Open {
     std::string name;
     std::size_t start;  // where its BEGIN line starts in the text
-    std::int32_t line;
+    std::int32_t line;  // 0 for a calendar the file leaves out
     std::string summary;
   };
   std::vector<Open> open;
+  constexpr std::string_view kBeginCalendar = "BEGIN:VCALENDAR\r\n";
+  constexpr std::string_view kEndCalendar = "END:VCALENDAR\r\n";
   for (std::size_t i = 0; i < lines.size();) {
     // A content line with the lines folded onto it.
     const auto number = static_cast<std::int32_t>(i + 1);
@@ -110,6 +112,17 @@ Prepared Prepare(std::string_view data) {
       std::string name = AsciiStrToUpper(StripAsciiBlanks(view.substr(6)));
       if (name == "VEVENT") {
         ++prepared.events;
+      }
+      // A component without its calendar (an event copied out of one) is
+      // read as if it stood inside one, up to the next calendar.
+      if (name == "VCALENDAR" && open.size() == 1 && open[0].line == 0) {
+        prepared.text.insert(start, kEndCalendar);
+        start += kEndCalendar.size();
+        open.clear();
+      } else if (name != "VCALENDAR" && open.empty()) {
+        prepared.text.insert(start, kBeginCalendar);
+        open.push_back({"VCALENDAR", start, 0, {}});
+        start += kBeginCalendar.size();
       }
       open.push_back({std::move(name), start, number, {}});
     } else if (StartsWithIgnoringCase(unfolded, "END:")) {
@@ -409,8 +422,7 @@ class Reader {
   }
 
   // Why the event cannot be read, or empty: a date or rule that libical
-  // could not parse (it drops the property and says so), no start, no
-  // summary.
+  // could not parse (it drops the property and says so), no start.
   std::string Fault(const Event& event, std::string& detail) {
     for (icalproperty* p = icalcomponent_get_first_property(
              event.component, ICAL_XLICERROR_PROPERTY);
@@ -433,9 +445,6 @@ class Reader {
     }
     if (!IsValid(icalcomponent_get_dtstart(event.component))) {
       return "unreadable date or rule";
-    }
-    if (event.summary.empty()) {
-      return "event without a summary";
     }
     return {};
   }
@@ -486,14 +495,31 @@ class Reader {
     return days;
   }
 
-  char KindOf(const Event& event, const icaltimetype& start) {
+  // 'R' for a timed event, and for an all-day one with an alarm of its own
+  // (its owner asked to be reminded) unless it is a plain yearly one, which
+  // keeps its kind and its first year: a birthday keeps its age.
+  char KindOf(const Event& event, const icaltimetype& start,
+              bool plain_yearly) {
     if (!start.is_date) {
+      return 'R';
+    }
+    if (!plain_yearly && icalcomponent_get_first_component(
+                             event.component, ICAL_VALARM_COMPONENT) != nullptr) {
       return 'R';
     }
     bool birthday = event.birthday_calendar ||
                     HasBirthdayCategory(event.component) ||
                     SummaryIsBirthday(event.summary);
     return birthday ? 'B' : 'S';
+  }
+
+  // The text of an event's lines: a birthday's name, "(no title)" for an
+  // event without a summary, which still holds a day its owner planned.
+  static std::string TextOf(const Event& event, char kind) {
+    if (event.summary.empty()) {
+      return "(no title)";
+    }
+    return kind == 'B' ? BirthdayName(event.summary) : event.summary;
   }
 
   bool InSpan(std::int32_t year) const {
@@ -515,7 +541,7 @@ class Reader {
 
   void ReadEvent(const Event& event, const std::vector<const Event*>& changed) {
     Properties properties;
-    if (!ReadProperties(event, properties)) {
+    if (!ReadProperties(event, changed, properties)) {
       return;
     }
     if (IsEveryYear(properties, changed)) {
@@ -536,7 +562,9 @@ class Reader {
   }
 
   // Reads the properties, or skips the event and says false.
-  bool ReadProperties(const Event& event, Properties& properties) {
+  bool ReadProperties(const Event& event,
+                      const std::vector<const Event*>& changed,
+                      Properties& properties) {
     if (SkipUnreadable(event)) {
       return false;
     }
@@ -561,9 +589,9 @@ class Reader {
     properties.has_exdate =
         icalcomponent_get_first_property(event.component,
                                          ICAL_EXDATE_PROPERTY) != nullptr;
-    properties.kind = KindOf(event, properties.start);
-    properties.text =
-        properties.kind == 'B' ? BirthdayName(event.summary) : event.summary;
+    properties.kind =
+        KindOf(event, properties.start, IsPlainYearly(properties, changed));
+    properties.text = TextOf(event, properties.kind);
     properties.yearly = !properties.rules.empty() &&
                         std::all_of(properties.rules.begin(),
                                     properties.rules.end(), [](const auto& r) {
@@ -572,15 +600,22 @@ class Reader {
     return true;
   }
 
-  // Whether the event is a plain yearly all-day one: one line for every
-  // year.
+  // Whether the event is one line for every year: a plain yearly one that
+  // begins no later than the span.
   bool IsEveryYear(const Properties& properties,
                    const std::vector<const Event*>& changed) const {
+    return IsPlainYearly(properties, changed) &&
+           (span_.first_year == 0 || properties.start.year <= span_.first_year);
+  }
+
+  // Whether the event is an all-day one of one day that recurs every year
+  // with nothing else to its rule.
+  static bool IsPlainYearly(const Properties& properties,
+                            const std::vector<const Event*>& changed) {
     const icaltimetype& start = properties.start;
     if (!start.is_date || properties.days != 1 ||
         properties.rules.size() != 1 || properties.has_rdate ||
-        properties.has_exdate || !changed.empty() ||
-        (span_.first_year != 0 && start.year > span_.first_year)) {
+        properties.has_exdate || !changed.empty()) {
       return false;
     }
     const icalrecurrencetype& r = properties.rules.front();
@@ -786,9 +821,10 @@ class Reader {
       return false;  // an occurrence called off: gone, as it should be
     }
     icaltimetype start = icalcomponent_get_dtstart(change.component);
-    char kind = KindOf(change, start);
-    std::string text =
-        kind == 'B' ? BirthdayName(change.summary) : change.summary;
+    // A changed occurrence has alarms of its own, or none; the series it
+    // belongs to is no plain yearly one.
+    char kind = KindOf(change, start, false);
+    std::string text = TextOf(change, kind);
     std::int32_t days = Days(change.component, start);
     if (days > kMaxSpanDays) {
       Skip(change, "longer than a year");
@@ -798,11 +834,15 @@ class Reader {
                 series.yearly);
   }
 
-  // Writes the days of one occurrence that fall within the span.
+  // Writes the days of one occurrence that fall within the span, each day
+  // of a long one saying which it is, as agendas show them.
   bool Emit(const Event& event, icaltimetype at, std::int32_t days, char kind,
             const std::string& text, std::int32_t first_year, bool yearly) {
     bool any = false;
     for (std::int32_t i = 0; i < days; ++i) {
+      const std::string day =
+          days == 1 ? std::string() : " (day " + std::to_string(i + 1) +
+                                          " of " + std::to_string(days) + ")";
       Placed placed = Place(at);
       if (InSpan(placed.year)) {
         ImportEntry entry;
@@ -816,7 +856,7 @@ class Reader {
         }
         // A reminder's year field is the one year it shows in.
         entry.year = kind == 'R' ? placed.year : yearly ? first_year : 0;
-        entry.text = text;
+        entry.text = text + day;
         entry.source = {file_, event.line};
         result_.entries.push_back(std::move(entry));
         any = true;

@@ -33,12 +33,15 @@ struct CalendarNote {
 // The entries, each with the line of its BEGIN:VEVENT:
 // - a plain yearly all-day event: kFixedDay, its DTSTART's year as year;
 // - every other date: kOneYearOnly on date_year, one entry a day of a
-//   multi-day event, each within the span; year is the DTSTART's year for
-//   a yearly series, a reminder's date_year (the one year it shows in),
-//   else 0;
+//   multi-day event, each within the span, its text saying which day it is
+//   ("Trip (day 2 of 3)"); year is the DTSTART's year for a yearly series,
+//   a reminder's date_year (the one year it shows in), else 0;
 // - kind 'B' for a birthday (a calendar named for birthdays, a CATEGORIES
 //   or a summary with the word), 'S' for another all-day event, 'R' with
-//   its time of day for a timed one (on the day it starts).
+//   its time of day for a timed one (on the day it starts) and without for
+//   an all-day one with an alarm that is not a plain yearly one;
+// - "(no title)" as the text of an event without a summary.
+// A component outside any calendar is read as if inside one.
 struct CalendarResult {
   std::int32_t events = 0;  // VEVENTs begun
   std::vector<ImportEntry> entries;

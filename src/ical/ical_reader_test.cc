@@ -120,15 +120,18 @@ TEST_F(IcalReaderTest, EventClasses) {
        "2027-12-25 S year 0000 @4 Christmas Day\n"
        "2028-12-25 S year 0000 @10 Christmas Day\n"
        "skip @15 no date within the years imported [Christmas Day]\n"},
-      {"a multi-day all-day event on each of its days, DTEND exclusive",
+      {"a multi-day all-day event on each of its days, DTEND exclusive, "
+       "each day saying which it is",
        Calendar("BEGIN:VEVENT\r\nUID:h\r\nDTSTART;VALUE=DATE:20271230\r\n"
                 "DTEND;VALUE=DATE:20280102\r\nSUMMARY:Trip\r\nEND:VEVENT\r\n"
                 "BEGIN:VEVENT\r\nUID:h2\r\nDTSTART;VALUE=DATE:20270301\r\n"
                 "DURATION:P2D\r\nSUMMARY:Fair\r\nEND:VEVENT\r\n"),
        years,
-       "2027-12-30 S year 0000 @4 Trip\n2027-12-31 S year 0000 @4 Trip\n"
-       "2028-01-01 S year 0000 @4 Trip\n2027-03-01 S year 0000 @10 Fair\n"
-       "2027-03-02 S year 0000 @10 Fair\n"},
+       "2027-12-30 S year 0000 @4 Trip (day 1 of 3)\n"
+       "2027-12-31 S year 0000 @4 Trip (day 2 of 3)\n"
+       "2028-01-01 S year 0000 @4 Trip (day 3 of 3)\n"
+       "2027-03-01 S year 0000 @10 Fair (day 1 of 2)\n"
+       "2027-03-02 S year 0000 @10 Fair (day 2 of 2)\n"},
       {"timed events: a zone's wall clock, floating as written, UTC local",
        Calendar("BEGIN:VEVENT\r\nUID:i1\r\n"
                 "DTSTART;TZID=America/New_York:20270314T233000\r\n"
@@ -177,7 +180,8 @@ TEST_F(IcalReaderTest, EventClasses) {
        years,
        "2027-06-06 S year 2025 @4 Reunion\n"
        "2028-01-01 S year 2025 @4 Reunion\n"},
-      {"faults: a date libical cannot read, no start, no summary, cancelled",
+      {"faults: a date libical cannot read, no start, cancelled; no summary "
+       "is none",
        Calendar("BEGIN:VEVENT\r\nUID:m1\r\nDTSTART;VALUE=DATE:2027022\r\n"
                 "SUMMARY:Bad\r\nEND:VEVENT\r\n"
                 "BEGIN:VEVENT\r\nUID:m2\r\nSUMMARY:Nothing\r\nEND:VEVENT\r\n"
@@ -190,10 +194,10 @@ TEST_F(IcalReaderTest, EventClasses) {
                 "BEGIN:VEVENT\r\nUID:m6\r\nDTSTART;VALUE=DATE:20270101\r\n"
                 "RRULE:FREQ=YEARLY;BYDAY=XX\r\nSUMMARY:Rule\r\nEND:VEVENT\r\n"),
        years,
+       "2027-01-01 S year 0000 @13 (no title)\n"
        "skip @4 unreadable date or rule [Bad] Can't parse as DATE value in "
        "DTSTART property. Removing entire property: 2027022\n"
        "skip @9 event without a start [Nothing]\n"
-       "skip @13 event without a summary []\n"
        "skip @17 cancelled [Off]\n"
        "skip @23 recurs more often than daily [Chime]\n"
        "skip @29 unreadable date or rule [Rule] Can't parse as RECUR value "
@@ -223,6 +227,102 @@ TEST_F(IcalReaderTest, EventClasses) {
        "DTSTART;VALUE=DATE:20280704\r\nSUMMARY:Two\r\nEND:VEVENT\r\n"
        "END:VCALENDAR\r\n",
        years, "2027-07-04 S year 0000 @2 One\n2028-07-04 S year 0000 @8 Two\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Shown(ReadICalendar(c.file, "events.ics", c.span)), c.expected);
+  }
+}
+
+std::string Alarm() {
+  return "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\n"
+         "DESCRIPTION:Reminder\r\nEND:VALARM\r\n";
+}
+
+// An event its owner asked to be reminded of is a reminder; one of every
+// year keeps its kind and its first year. A day without a title is still a
+// day; the days of a long event say which each is.
+TEST_F(IcalReaderTest, RemindersTitlesAndDays) {
+  const CalendarSpan years{2027, 2028};
+  const Case cases[] = {
+      {"an all-day event with an alarm is a reminder of its year",
+       Calendar("BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20271201\r\n"
+                "RRULE:FREQ=MONTHLY;COUNT=2\r\nSUMMARY:Pay the rent\r\n" +
+                Alarm() + "END:VEVENT\r\n"),
+       years,
+       "2027-12-01 R year 2027 @4 Pay the rent\n"
+       "2028-01-01 R year 2028 @4 Pay the rent\n"},
+      {"a plain yearly event keeps its kind and first year, alarm or not",
+       Calendar("BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20010305\r\n"
+                "RRULE:FREQ=YEARLY\r\nCATEGORIES:Birthday\r\nSUMMARY:Bo\r\n" +
+                Alarm() +
+                "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:c\r\n"
+                "DTSTART;VALUE=DATE:20280202\r\nRRULE:FREQ=YEARLY\r\n"
+                "SUMMARY:Club founded\r\n" +
+                Alarm() + "END:VEVENT\r\n"),
+       years,
+       "every 03-05 B 2001 @4 Bo\n2028-02-02 S year 2028 @16 Club founded\n"},
+      {"a yearly event with more to its rule and an alarm is a reminder",
+       Calendar("BEGIN:VEVENT\r\nUID:d\r\nDTSTART;VALUE=DATE:20250606\r\n"
+                "RRULE:FREQ=YEARLY;INTERVAL=2\r\nSUMMARY:Ada's birthday\r\n" +
+                Alarm() + "END:VEVENT\r\n"),
+       years, "2027-06-06 R year 2027 @4 Ada's birthday\n"},
+      {"a changed occurrence has its own alarms, or none",
+       Calendar("BEGIN:VEVENT\r\nUID:e\r\nDTSTART;VALUE=DATE:20270104\r\n"
+                "RRULE:FREQ=WEEKLY;COUNT=2\r\nSUMMARY:Bins\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:e\r\nRECURRENCE-ID;VALUE=DATE:20270111\r\n"
+                "DTSTART;VALUE=DATE:20270112\r\nSUMMARY:Bins\r\n" +
+                Alarm() + "END:VEVENT\r\n"),
+       years,
+       "2027-01-04 S year 0000 @4 Bins\n2027-01-12 R year 2027 @10 Bins\n"},
+      {"the days of an event with an alarm are reminders saying which day",
+       Calendar("BEGIN:VEVENT\r\nUID:f\r\nDTSTART;VALUE=DATE:20271231\r\n"
+                "DURATION:P2D\r\nSUMMARY:Trip to the lakes\r\n" +
+                Alarm() + "END:VEVENT\r\n"),
+       years,
+       "2027-12-31 R year 2027 @4 Trip to the lakes (day 1 of 2)\n"
+       "2028-01-01 R year 2028 @4 Trip to the lakes (day 2 of 2)\n"},
+      {"each year's days of a yearly event of several days",
+       Calendar("BEGIN:VEVENT\r\nUID:g\r\nDTSTART;VALUE=DATE:20201231\r\n"
+                "DTEND;VALUE=DATE:20210102\r\nRRULE:FREQ=YEARLY\r\n"
+                "SUMMARY:Turn of the year\r\nEND:VEVENT\r\n"),
+       CalendarSpan{2027, 2027},
+       "2027-01-01 S year 2020 @4 Turn of the year (day 2 of 2)\n"
+       "2027-12-31 S year 2020 @4 Turn of the year (day 1 of 2)\n"},
+      {"a timed event over several days is one reminder on its first day",
+       Calendar("BEGIN:VEVENT\r\nUID:h\r\nDTSTART:20270301T180000\r\n"
+                "DTEND:20270304T120000\r\nSUMMARY:Conference\r\n" +
+                Alarm() + "END:VEVENT\r\n"),
+       years, "2027-03-01 R 18:00 year 2027 @4 Conference\n"},
+      {"events without a summary, or with an empty one, have no title",
+       Calendar("X-WR-CALNAME:Birthdays\r\nBEGIN:VEVENT\r\nUID:i\r\n"
+                "DTSTART;VALUE=DATE:19900720\r\nRRULE:FREQ=YEARLY\r\n"
+                "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:j\r\n"
+                "DTSTART:20270314T090000\r\nSUMMARY:\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:k\r\nDTSTART;VALUE=DATE:20270314\r\n"
+                "DURATION:P2D\r\nSUMMARY: \r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:l\r\nDURATION:P2D\r\nEND:VEVENT\r\n"),
+       years,
+       "every 07-20 B 1990 @5 (no title)\n"
+       "2027-03-14 R 09:00 year 2027 @10 (no title)\n"
+       "2027-03-14 B year 0000 @15 (no title) (day 1 of 2)\n"
+       "2027-03-15 B year 0000 @15 (no title) (day 2 of 2)\n"
+       "skip @21 event without a start []\n"},
+      {"a component without its calendar is read as if inside one",
+       "BEGIN:VEVENT\r\nUID:m\r\nDTSTART;VALUE=DATE:20270704\r\n"
+       "SUMMARY:Picnic\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:n\r\n"
+       "DTSTART;VALUE=DATE:20270705\r\nSUMMARY:Swim\r\nEND:VEVENT\r\n",
+       years,
+       "2027-07-04 S year 0000 @1 Picnic\n2027-07-05 S year 0000 @6 Swim\n"},
+      {"one before a calendar, one after it, and a todo alone",
+       "BEGIN:VEVENT\nDTSTART;VALUE=DATE:20270704\nSUMMARY:One\nEND:VEVENT\n"
+       "BEGIN:VCALENDAR\nX-WR-CALNAME:Birthdays\nBEGIN:VEVENT\n"
+       "DTSTART;VALUE=DATE:20270705\nSUMMARY:Two\nEND:VEVENT\n"
+       "END:VCALENDAR\nBEGIN:VTODO\nSUMMARY:Mow\nEND:VTODO\nBEGIN:VEVENT\n"
+       "DTSTART;VALUE=DATE:20270706\nSUMMARY:Three\nEND:VEVENT\n",
+       years,
+       "2027-07-04 S year 0000 @1 One\n2027-07-05 B year 0000 @7 Two\n"
+       "2027-07-06 S year 0000 @15 Three\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

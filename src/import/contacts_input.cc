@@ -31,8 +31,20 @@ std::string_view StripBlanksAndCr(std::string_view text) {
   return text;
 }
 
+// The components that begin an iCalendar file: the calendar, or one of
+// its components without it, as programs copy a single event out.
+bool IsICalendarComponent(std::string_view name) {
+  for (std::string_view component : {"VCALENDAR", "VEVENT", "VTODO", "VJOURNAL",
+                                     "VALARM", "VTIMEZONE", "VFREEBUSY"}) {
+    if (EqualsIgnoringCase(name, component)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The first line that is not blank, after a UTF-8 byte order mark, is
-// BEGIN:VCALENDAR in any letter case.
+// BEGIN: with one of those components in any letter case.
 bool LooksLikeICalendar(std::string_view data) {
   data = SkipByteOrderMark(data);
   while (!data.empty()) {
@@ -43,8 +55,7 @@ bool LooksLikeICalendar(std::string_view data) {
       return colon != std::string_view::npos &&
              EqualsIgnoringCase(StripBlanksAndCr(line.substr(0, colon)),
                                 "BEGIN") &&
-             EqualsIgnoringCase(StripBlanksAndCr(line.substr(colon + 1)),
-                                "VCALENDAR");
+             IsICalendarComponent(StripBlanksAndCr(line.substr(colon + 1)));
     }
     if (end == std::string_view::npos) {
       break;
@@ -225,7 +236,9 @@ bool ImportICalendar(std::string_view data, const std::string& file,
       sink.Skip({skip.source, skip.reason, 1, false});
       continue;
     }
-    std::string event = skip.event.empty() ? "an event without a summary"
+    // An event without a summary is named as its lines would be, not by
+    // a second reason beside the one it is skipped for.
+    std::string event = skip.event.empty() ? "event (no title)"
                                            : "event " + Quoted(skip.event);
     told.push_back({skip.source,
                     event + ": " + skip.reason +

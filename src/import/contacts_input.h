@@ -17,7 +17,7 @@ namespace orvo {
 enum class InputFormat {
   kBsdCalendar,  // anything else
   kVcard,        // the first line that is not blank is BEGIN:VCARD
-  kICalendar,    // ... BEGIN:VCALENDAR
+  kICalendar,    // ... BEGIN:VCALENDAR, or BEGIN:VEVENT and the like
 };
 
 InputFormat FormatOf(std::string_view data);

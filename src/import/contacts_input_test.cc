@@ -32,6 +32,14 @@ TEST(ContactsInputTest, FormatByContent) {
             InputFormat::kICalendar);
   EXPECT_EQ(FormatOf("07/20\tMoon landing\n"), InputFormat::kBsdCalendar);
   EXPECT_EQ(FormatOf("BEGIN:VCARDS\n"), InputFormat::kBsdCalendar);
+  // A component without its calendar, as some programs copy one out.
+  for (const char* first :
+       {"BEGIN:VEVENT\r\n", "begin:vtodo\n", "\r\nBEGIN : VJOURNAL\r\n",
+        "BEGIN:VALARM\n", "BEGIN:VTIMEZONE\n", "BEGIN:VFREEBUSY\n"}) {
+    EXPECT_EQ(FormatOf(first), InputFormat::kICalendar) << first;
+  }
+  EXPECT_EQ(FormatOf("BEGIN:VEVENTS\n"), InputFormat::kBsdCalendar);
+  EXPECT_EQ(FormatOf("BEGIN:STANDARD\n"), InputFormat::kBsdCalendar);
   EXPECT_EQ(FormatOf(""), InputFormat::kBsdCalendar);
 }
 
