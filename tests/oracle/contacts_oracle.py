@@ -174,22 +174,61 @@ def birthday_name(summary):
     return summary
 
 
+def plain_yearly(master, changed):
+    """An all-day event of one day whose rule is every year on its DTSTART's
+    day and nothing else (no EXDATE, RDATE or changed occurrence): the
+    importer's line of every year, or its dates year by year with the first
+    year, but never a reminder."""
+    rules = master.get("RRULE")
+    if rules is None or isinstance(rules, list) or master.get("EXDATE") is not None \
+            or master.get("RDATE") is not None or changed:
+        return False
+    start = master["DTSTART"].dt
+    if isinstance(start, datetime.datetime):
+        return False
+    end = master.get("DTEND")
+    if end is not None and (end.dt - start).days > 1:
+        return False
+    duration = master.get("DURATION")
+    if duration is not None and duration.dt.days > 1:
+        return False
+    allowed = {"FREQ": ["YEARLY"], "INTERVAL": [1], "BYMONTH": [start.month],
+               "BYMONTHDAY": [start.day]}
+    return rules.get("FREQ") == ["YEARLY"] and \
+        all(allowed.get(k) == list(v) for k, v in rules.items() if k != "FREQ")
+
+
 def ical_expected(path, local):
-    """{date: [(group, year, text)]} over the span."""
+    """{date: [(group, year, text)]} over the span.
+
+    The model, beyond what recurring_ical_events expands: a timed event is a
+    reminder on the local day it starts, its time before its text; an
+    all-day event with an alarm (a VALARM of its own component: a changed
+    occurrence has its own alarms or none) is a reminder on each of its
+    days, unless it is a plain yearly one; an event without a summary is
+    "(no title)"; each day of an all-day event of several days says which
+    it is ("Trip (day 2 of 3)")."""
     with open(path, "rb") as f:
-        calendars = icalendar.Calendar.from_ical(f.read(), multiple=True)
+        data = f.read()
+    first = next((line for line in data.splitlines() if line.strip()), b"")
+    if first.strip().upper() != b"BEGIN:VCALENDAR":
+        # A component without its calendar is read as if inside one.
+        data = b"BEGIN:VCALENDAR\r\n" + data + b"\r\nEND:VCALENDAR\r\n"
+    calendars = icalendar.Calendar.from_ical(data, multiple=True)
     days = collections.defaultdict(list)
     for calendar in calendars:
         birthdays = is_birthday_word(str(calendar.get("X-WR-CALNAME", "")))
         masters = {str(c.get("UID")): c for c in calendar.walk("VEVENT")
                    if "RECURRENCE-ID" not in c}
+        changed = {str(c.get("UID")) for c in calendar.walk("VEVENT")
+                   if "RECURRENCE-ID" in c}
         occurrences = recurring_ical_events.of(calendar).between(
             datetime.date(FIRST_YEAR - 1, 12, 30),
             datetime.date(LAST_YEAR + 1, 1, 2))
         for event in occurrences:
             if str(event.get("STATUS", "")).upper() == "CANCELLED":
                 continue
-            summary = normal(str(event.get("SUMMARY", "")))
+            summary = normal(str(event.get("SUMMARY", ""))) or "(no title)"
             master = masters.get(str(event.get("UID")), event)
             if str(master.get("STATUS", "")).upper() == "CANCELLED":
                 continue
@@ -213,13 +252,17 @@ def ical_expected(path, local):
                 group = "B" if birthday else "S"
                 text = birthday_name(summary) if birthday else summary
                 year = master["DTSTART"].dt.year if yearly else 0
+                alarm = any(c.name == "VALARM" for c in event.subcomponents)
+                if alarm and not plain_yearly(master, str(event.get("UID")) in changed):
+                    group, text, year = "R", summary, 0
                 end = event.get("DTEND")
                 length = 1
                 if end is not None:
                     length = max(1, (end.dt - start).days)
                 elif event.get("DURATION") is not None:
                     length = max(1, event["DURATION"].dt.days)
-                entries = [(start + datetime.timedelta(days=k), group, year, text)
+                entries = [(start + datetime.timedelta(days=k), group, year,
+                            text + (f" (day {k + 1} of {length})" if length > 1 else ""))
                            for k in range(length)]
             for day, group, year, text in entries:
                 if FIRST_YEAR <= day.year <= LAST_YEAR:
@@ -457,6 +500,79 @@ def make_events(rng, count):
     return files
 
 
+ALARMS = [["BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER:-PT15M", "DESCRIPTION:Reminder",
+           "END:VALARM"],
+          ["BEGIN:VALARM", "ACTION:AUDIO", "TRIGGER;RELATED=START:-P1D", "END:VALARM"],
+          ["BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER;VALUE=DATE-TIME:20261231T090000Z",
+           "DESCRIPTION:Soon", "END:VALARM"]]
+
+
+def make_reminder_events(rng, count):
+    """Reminders and the days of long events: all-day events with alarms
+    (once, monthly, yearly plain or not, of several days), events without a
+    summary, all-day events of several days and timed ones across midnight;
+    one calendar, and the same kind of events without their calendar."""
+    def event(uid, body, alarm=False):
+        return ["BEGIN:VEVENT", f"UID:{uid}@example.org",
+                "DTSTAMP:20261201T000000Z"] + body + \
+            (rng.choice(ALARMS) if alarm else []) + ["END:VEVENT"]
+
+    calendar = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//example//reminders//EN"]
+    bare = []
+    for k in range(count):
+        kind = rng.randrange(9)
+        name = f"{rng.choice(WORDS).capitalize()} {rng.choice(WORDS)} {k}"
+        start = datetime.date(rng.randint(2026, 2028), rng.randint(1, 12), rng.randint(1, 28))
+        title = [] if rng.random() < 0.15 else \
+            ["SUMMARY:"] if rng.random() < 0.05 else [f"SUMMARY:{name}"]
+        day = [f"DTSTART;VALUE=DATE:{fmt_date(start)}"]
+        alarm = rng.random() < 0.7
+        if kind == 0:
+            body = day + title
+        elif kind == 1:
+            body = day + [rng.choice(["RRULE:FREQ=MONTHLY", "RRULE:FREQ=MONTHLY;BYMONTHDAY=1",
+                                      "RRULE:FREQ=WEEKLY;COUNT=8"])] + title
+        elif kind == 2:
+            born = datetime.date(rng.randint(1930, 2028), rng.randint(1, 12), rng.randint(1, 28))
+            body = [f"DTSTART;VALUE=DATE:{fmt_date(born)}", "RRULE:FREQ=YEARLY"] + \
+                (["CATEGORIES:Birthday"] if rng.random() < 0.5 else []) + title
+        elif kind == 3:
+            first = datetime.date(rng.randint(1990, 2027), rng.randint(1, 12), rng.randint(1, 28))
+            body = [f"DTSTART;VALUE=DATE:{fmt_date(first)}",
+                    rng.choice(["RRULE:FREQ=YEARLY;INTERVAL=2", "RRULE:FREQ=YEARLY;COUNT=40"])] + \
+                title
+            if rng.random() < 0.3:
+                body.append(f"EXDATE;VALUE=DATE:2027{first.month:02d}{first.day:02d}")
+        elif kind in (4, 5):
+            length = rng.randint(2, 9)
+            end = f"DTEND;VALUE=DATE:{fmt_date(start + datetime.timedelta(length))}" \
+                if rng.random() < 0.7 else f"DURATION:P{length}D"
+            body = day + [end] + title
+            if rng.random() < 0.2:
+                body.append("RRULE:FREQ=YEARLY;COUNT=3")
+        elif kind == 6:
+            at = datetime.datetime(start.year, start.month, start.day, rng.randint(0, 23),
+                                   rng.choice([0, 30]))
+            until = at + datetime.timedelta(days=rng.randint(1, 4), hours=rng.randint(0, 5))
+            body = [f"DTSTART:{at.strftime('%Y%m%dT%H%M%S')}",
+                    f"DTEND:{until.strftime('%Y%m%dT%H%M%S')}"] + title
+        elif kind == 7:
+            at = datetime.datetime(start.year, start.month, start.day, rng.randint(0, 23), 15)
+            body = [f"DTSTART;TZID=Europe/Berlin:{at.strftime('%Y%m%dT%H%M%S')}"] + title
+        else:
+            # A weekly series whose changed occurrence has its own alarms.
+            moved = start + datetime.timedelta(14)
+            calendar.extend(event(f"v{k}", [f"RECURRENCE-ID;VALUE=DATE:{fmt_date(moved)}",
+                                            f"DTSTART;VALUE=DATE:{fmt_date(moved + datetime.timedelta(1))}"]
+                                  + title, not alarm))
+            body = day + ["RRULE:FREQ=WEEKLY;COUNT=5"] + title
+        lines = event(f"a{k}", body, alarm)
+        (bare if kind in (0, 4, 6) and rng.random() < 0.2 else calendar).extend(lines)
+    calendar.append("END:VCALENDAR")
+    return {"reminders": "\r\n".join(fold(l) for l in calendar) + "\r\n",
+            "bare": "\r\n".join(fold(l) for l in bare) + "\r\n"}
+
+
 # --- orvo ---------------------------------------------------------------------
 
 GROUPS = {"Happy Birthday to...": "B", "Don't forget...": "R", "On this day...": "S"}
@@ -521,7 +637,12 @@ def main():
         with open(cards, "w", encoding="utf-8", newline="", errors="surrogateescape") as f:
             f.write(make_cards(rng, args.cards))
         inputs.append(cards)
-        for label, text in make_events(rng, args.events).items():
+        generated = make_events(rng, args.events)
+        # From a generator of their own, so that the other shapes stay as
+        # they were drawn.
+        generated.update(make_reminder_events(random.Random(args.seed + 1),
+                                              max(1, args.events // 4)))
+        for label, text in generated.items():
             path = os.path.join(tmp, f"random-{label}.ics")
             with open(path, "w", encoding="utf-8", newline="") as f:
                 f.write(text)
@@ -618,6 +739,11 @@ def main():
         print(f"day-entries over {FIRST_YEAR}-{LAST_YEAR}: expected {total}, "
               f"shown {shown_total}")
         print(f"missing {missing}, extra {extra}, wrong years {wrong_years}")
+        every = [e for entries in expected.values() for e in entries]
+        print("of them: all-day reminders {}, days of long events {}, untitled {}".format(
+            sum(1 for g, _, t in every if g == "R" and not re.match(r"\d\d:\d\d ", t)),
+            sum(1 for _, _, t in every if re.search(r" \(day \d+ of \d+\)$", t)),
+            sum(1 for _, _, t in every if "(no title)" in t)))
         print(f"29 February entries also on 1 March of a common year "
               f"(deliberate, as calendar(1)): {copies}")
         for reason, count in sorted(skips.items(), key=lambda x: -x[1]):
