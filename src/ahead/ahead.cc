@@ -128,15 +128,17 @@ std::optional<std::int32_t> AgeIn(std::int32_t birth_year, std::int32_t year) {
   return static_cast<std::int32_t>(age);
 }
 
-std::string AgeNote(std::int32_t birth_year, std::int32_t year) {
+std::string AgeNote(std::int32_t birth_year, std::int32_t year,
+                    Tense tense) {
   const std::optional<std::int32_t> age = AgeIn(birth_year, year);
   if (!age) {
     return std::string();
   }
+  const bool past = tense == Tense::kPast;
   if (*age == 0) {
-    return "is born";
+    return past ? "was born" : "is born";
   }
-  return "turns " + std::to_string(*age);
+  return (past ? "turned " : "turns ") + std::to_string(*age);
 }
 
 std::string DaysNote(std::int32_t offset) {
@@ -265,7 +267,7 @@ std::optional<CivilDate> ParseStamp(std::string_view bytes) {
 }
 
 Span PlanSpan(const SpanRequest& request) {
-  Span span{0, 0, !request.without_today};
+  Span span{0, 0, !request.without_today, request.missed};
   if (!request.ahead && !request.back) {
     span.ahead = DefaultDaysAhead(WeekdayOf(request.today));
   } else {

@@ -45,9 +45,18 @@ inline constexpr std::int32_t kMaxMissedDays = 31;
 // 0 in the year of birth itself; nothing before it.
 std::optional<std::int32_t> AgeIn(std::int32_t birth_year, std::int32_t year);
 
+// How a day speaks of what it holds: today and the days ahead as coming,
+// a day before today as past.
+enum class Tense {
+  kComing,
+  kPast,
+};
+
 // What a birthday with a year says on a day of `year`: "turns 40", "is born"
-// in the year of birth; empty before it.
-std::string AgeNote(std::int32_t birth_year, std::int32_t year);
+// in the year of birth ("turned 40", "was born" in the past); empty before
+// it.
+std::string AgeNote(std::int32_t birth_year, std::int32_t year,
+                    Tense tense = Tense::kComing);
 
 // What a reminder says of its day, offset days after today: "today",
 // "tomorrow", "in 3 days", "yesterday", "3 days ago".
@@ -94,6 +103,9 @@ struct Span {
   std::int32_t back;
   std::int32_t ahead;
   bool with_today;
+  // The last days of the look back that are missed since the last run:
+  // -missed .. -1.
+  std::int32_t missed = 0;
 };
 
 struct SpanRequest {

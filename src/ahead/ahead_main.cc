@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   }
 
   orvo::LastRun last;
-  std::int32_t missed = 0;
+  orvo::Missed missed{orvo::Missed::Kind::kNone, 0, std::nullopt};
   if (options.since_last) {
     last = orvo::ReadLastRun(
         orvo::StateEnvironment{std::getenv("XDG_STATE_HOME"),
@@ -223,8 +223,9 @@ int main(int argc, char** argv) {
   }
 
   const orvo::Span span = orvo::PlanSpan(orvo::SpanRequest{
-      *today, options.ahead, options.back, options.without_today, missed});
-  orvo::PrintSpan(libraries, *today, span, options.leap_day);
+      *today, options.ahead, options.back, options.without_today,
+      missed.days});
+  orvo::PrintSpan(libraries, *today, span, options.leap_day, missed);
   if (!OutputWritten()) {
     return 1;
   }

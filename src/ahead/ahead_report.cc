@@ -103,6 +103,23 @@ std::vector<DayEntry> LeapDayBirthdays(
   return found;
 }
 
+// Opens the days missed since the last run: since when, with its year, or
+// that the days shown are only the last of them.
+void PrintMissedHeading(const Missed& since) {
+  if (!since.last) {
+    return;
+  }
+  if (since.kind == Missed::Kind::kCut) {
+    std::printf(
+        "\nThe last run was on %s, more than %d days ago;\n"
+        "shown are the last %d days.\n",
+        DayHeading(*since.last).c_str(), kMaxMissedDays, kMaxMissedDays);
+  } else {
+    std::printf("\nSince your last run on %s:\n",
+                DayHeading(*since.last).c_str());
+  }
+}
+
 bool EndsInSeparator(const std::string& name) {
   const char last = name.back();
   return last == kHostPathStyle.separator ||
@@ -180,7 +197,8 @@ EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
     return EntryLine{std::string(), JoinNote(entry.text, DaysNote(offset))};
   }
   if (entry.kind == kBirthdayGroup && entry.year != 0) {
-    const std::string age = AgeNote(entry.year, d.year);
+    const std::string age = AgeNote(
+        entry.year, d.year, offset < 0 ? Tense::kPast : Tense::kComing);
     if (!age.empty()) {
       return EntryLine{std::string(), JoinNote(entry.text, age)};
     }
@@ -212,7 +230,8 @@ void PrintDay(const CivilDate& d, std::int32_t offset,
 
 
 void PrintSpan(const std::vector<AheadLibrary>& libraries,
-               const CivilDate& today, const Span& span, LeapDay leap_day) {
+               const CivilDate& today, const Span& span, LeapDay leap_day,
+               const Missed& since) {
   CivilDate day = today;
   for (std::int32_t i = 0; i < span.back; ++i) {
     day = PreviousDay(day);
@@ -221,9 +240,15 @@ void PrintSpan(const std::vector<AheadLibrary>& libraries,
   CivilDate shown_last{};
   bool any_day = false;
   bool any_entry = false;
+  bool missed_heading = span.missed == 0;
   for (std::int32_t offset = -span.back; offset <= span.ahead;
        ++offset, day = NextDay(day)) {
     std::vector<DayEntry> entries = EntriesOn(libraries, day, leap_day);
+    if (!missed_heading && offset >= -span.missed && offset < 0 &&
+        (!entries.empty() || since.kind == Missed::Kind::kCut)) {
+      PrintMissedHeading(since);
+      missed_heading = true;
+    }
     if (offset == 0 && !span.with_today) {
       // What orvo shows today is left to it; a 29 February birthday that
       // moved to today it does not show.

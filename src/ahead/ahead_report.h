@@ -70,11 +70,16 @@ EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
                     std::int32_t offset);
 
 // The report of a span of days around today: each day that has entries
-// under its heading, or one line saying that none has. Today, when the span
-// leaves it out, shows only the 29 February birthdays that moved to it,
-// which orvo does not show.
+// under its heading, or one line saying that none has. The days missed
+// since the last run (`since`, of which the span's last `missed` days
+// before today are) stand under a heading of their own, before the first
+// of them that has entries (before the first of them when they are cut).
+// Days before today speak in the past. Today, when the span leaves it out,
+// shows only the 29 February birthdays that moved to it, which orvo does
+// not show.
 void PrintSpan(const std::vector<AheadLibrary>& libraries,
-               const CivilDate& today, const Span& span, LeapDay leap_day);
+               const CivilDate& today, const Span& span, LeapDay leap_day,
+               const Missed& since);
 
 }  // namespace orvo
 

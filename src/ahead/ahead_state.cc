@@ -95,12 +95,13 @@ void WriteLastRun(const std::string& path, const CivilDate& today) {
   }
 }
 
-std::int32_t DaysMissed(const LastRun& last, const CivilDate& today) {
+Missed DaysMissed(const LastRun& last, const CivilDate& today) {
   const Missed missed = MissedSince(last.stamp, today);
   const std::string shown = ShownName(stderr, last.path);
   switch (missed.kind) {
     case Missed::Kind::kNone:
     case Missed::Kind::kDays:
+    case Missed::Kind::kCut:  // the report says so
       break;
     case Missed::Kind::kDamaged:
       Note(shown + " does not hold the date of a run; it is replaced");
@@ -109,14 +110,8 @@ std::int32_t DaysMissed(const LastRun& last, const CivilDate& today) {
       Note("the last run, on " + DayHeading(*missed.last) +
            ", lies after today; the date in " + shown + " is replaced");
       break;
-    case Missed::Kind::kCut:
-      std::printf(
-          "\nThe last run was on %s, more than %d days ago;\n"
-          "shown are the last %d days.\n",
-          DayHeading(*missed.last).c_str(), kMaxMissedDays, kMaxMissedDays);
-      break;
   }
-  return missed.days;
+  return missed;
 }
 
 }  // namespace orvo

@@ -28,9 +28,8 @@ LastRun ReadLastRun(const StateEnvironment& env, bool windows);
 void WriteLastRun(const std::string& path, const CivilDate& today);
 
 // The days missed since the last run, after saying on standard error what
-// was wrong with its stamp, and on standard output, before the report, that
-// the days shown are cut.
-std::int32_t DaysMissed(const LastRun& last, const CivilDate& today);
+// was wrong with its stamp.
+Missed DaysMissed(const LastRun& last, const CivilDate& today);
 
 }  // namespace orvo
 

@@ -60,7 +60,7 @@ TEST_F(AheadStateFileTest, AFirstRunMakesTheFoldersForItsOwnerAlone) {
   const LastRun next = ReadLastRun(In(state), false);
   ASSERT_TRUE(next.stamp);
   EXPECT_EQ(*next.stamp, "2027-01-08\n");
-  EXPECT_EQ(DaysMissed(next, {2027, 1, 12}), 3);
+  EXPECT_EQ(DaysMissed(next, {2027, 1, 12}).days, 3);
 }
 
 TEST_F(AheadStateFileTest, NowhereToKeepItIsAFailure) {
@@ -100,10 +100,8 @@ TEST_F(AheadStateFileTest, WhatTheStampSaysOfTheDaysMissed) {
       {"2027-01-09\n", 0, "",
        "the last run, on Saturday, 9 January 2027, lies after today; the "
        "date in "},
-      {"2026-11-01\n", kMaxMissedDays,
-       "\nThe last run was on Sunday, 1 November 2026, more than 31 days "
-       "ago;\nshown are the last 31 days.\n",
-       ""},
+      // The report says so, where the days missed start.
+      {"2026-11-01\n", kMaxMissedDays, "", ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.stamp);
@@ -111,7 +109,8 @@ TEST_F(AheadStateFileTest, WhatTheStampSaysOfTheDaysMissed) {
     std::int32_t days = -1;
     std::string err;
     const std::string out = testing::CaptureStdout([&] {
-      err = testing::CaptureStderr([&] { days = DaysMissed(last, today); });
+      err = testing::CaptureStderr(
+          [&] { days = DaysMissed(last, today).days; });
     });
     EXPECT_EQ(days, c.days);
     EXPECT_EQ(out, c.out);

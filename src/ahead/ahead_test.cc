@@ -48,6 +48,11 @@ TEST(AheadAgeTest, CountsYearsWithoutAYearZero) {
   EXPECT_EQ(AgeNote(-1, 1), "turns 1");
   EXPECT_EQ(AgeNote(2027, 2027), "is born");
   EXPECT_EQ(AgeNote(2028, 2027), "");
+  // A day before today says it in the past.
+  EXPECT_EQ(AgeNote(1987, 2027, Tense::kPast), "turned 40");
+  EXPECT_EQ(AgeNote(1986, 2027, Tense::kPast), "turned 41");
+  EXPECT_EQ(AgeNote(2027, 2027, Tense::kPast), "was born");
+  EXPECT_EQ(AgeNote(2028, 2027, Tense::kPast), "");
 }
 
 TEST(AheadDaysTest, NextAndPreviousDayByOrvosLeapYears) {
@@ -274,6 +279,7 @@ TEST(AheadSpanTest, CalendarsDefaultAndTheOptions) {
     EXPECT_EQ(span.back, c.span.back);
     EXPECT_EQ(span.ahead, c.span.ahead);
     EXPECT_EQ(span.with_today, c.span.with_today);
+    EXPECT_EQ(span.missed, c.request.missed);
   }
 }
 
@@ -484,7 +490,7 @@ TEST_F(AheadReportTest, ASpanListsTheDaysThatHaveEntries) {
         "S0303     Two days on\n");
   const auto report = [&](const Span& span, const CivilDate& today) {
     return testing::CaptureStdout(
-        [&] { PrintSpan({Library()}, today, span, LeapDay::kMar1); });
+        [&] { PrintSpan({Library()}, today, span, LeapDay::kMar1, {}); });
   };
   const CivilDate march_first{2027, 3, 1};
   EXPECT_EQ(report({1, 2, true}, march_first),
@@ -506,6 +512,78 @@ TEST_F(AheadReportTest, ASpanListsTheDaysThatHaveEntries) {
             "2027.\n");
   // Today left out and no day else: nothing to say.
   EXPECT_EQ(report({0, 0, false}, {2027, 3, 2}), "");
+}
+
+TEST_F(AheadReportTest, TheDaysMissedStandUnderTheirHeadingInThePast) {
+  Write("DAYS.ALL",
+        "B01071990 Before the last run\n"
+        "B01091995 Saturday's birthday\n"
+        "B01102027 A baby\n"
+        "R0111     Bins out\n"
+        "B01121987 Today's\n"
+        "B01131987 Tomorrow's\n");
+  const CivilDate today{2027, 1, 12};
+  const Missed since{Missed::Kind::kDays, 3, CivilDate{2027, 1, 8}};
+  const auto report = [&](std::int32_t back, const Missed& missed,
+                           const CivilDate& on) {
+    const Span span{back, 1, false, missed.days};
+    return testing::CaptureStdout(
+        [&] { PrintSpan({Library()}, on, span, LeapDay::kMar1, missed); });
+  };
+  const std::string missed_days =
+      "\nSince your last run on Friday, 8 January 2027:\n"
+      "\nSaturday, 9 January 2027\n"
+      "  Saturday's birthday, turned 32\n"
+      "\nSunday, 10 January 2027\n"
+      "  A baby, was born\n"
+      "\nMonday, 11 January 2027\n"
+      "  Bins out, yesterday\n";
+  const std::string ahead =
+      "\nWednesday, 13 January 2027\n"
+      "  Tomorrow's, turns 40\n";
+  EXPECT_EQ(report(3, since, today), missed_days + ahead);
+  // -B looks further back: its days come first, in the past too, and the
+  // days both bring are listed once, under the heading.
+  EXPECT_EQ(report(5, since, today),
+            "\nThursday, 7 January 2027\n"
+            "  Before the last run, turned 37\n" +
+                missed_days + ahead);
+  // -B alone: the past, under no heading.
+  const Missed none{Missed::Kind::kNone, 0, std::nullopt};
+  EXPECT_EQ(report(2, none, today),
+            "\nSunday, 10 January 2027\n"
+            "  A baby, was born\n"
+            "\nMonday, 11 January 2027\n"
+            "  Bins out, yesterday\n" +
+                ahead);
+  // The heading stands before the first missed day that has entries; missed
+  // days without any get none.
+  const Missed from_the_6th{Missed::Kind::kDays, 5, CivilDate{2027, 1, 6}};
+  EXPECT_EQ(report(5, from_the_6th, today),
+            "\nSince your last run on Wednesday, 6 January 2027:\n"
+            "\nThursday, 7 January 2027\n"
+            "  Before the last run, turned 37\n" +
+                missed_days.substr(missed_days.find(":\n") + 2) + ahead);
+  // Further back than the days shown: the heading says so, entries or not.
+  const Missed cut{Missed::Kind::kCut, 2, CivilDate{2026, 11, 1}};
+  const std::string cut_heading =
+      "\nThe last run was on Sunday, 1 November 2026, more than 31 days "
+      "ago;\nshown are the last 31 days.\n";
+  EXPECT_EQ(report(3, cut, {2027, 1, 10}),
+            "\nThursday, 7 January 2027\n"
+            "  Before the last run, turned 37\n" +
+                cut_heading +
+                "\nSaturday, 9 January 2027\n"
+                "  Saturday's birthday, turned 32\n"
+                "\nMonday, 11 January 2027\n"
+                "  Bins out, tomorrow\n");
+  EXPECT_EQ(report(2, cut, {2027, 1, 3}),
+            cut_heading + "\nNothing found from Friday, 1 January 2027 to "
+                          "Monday, 4 January 2027.\n");
+  const Missed quiet{Missed::Kind::kDays, 1, CivilDate{2027, 1, 7}};
+  EXPECT_EQ(report(1, quiet, {2027, 1, 9}),
+            "\nSunday, 10 January 2027\n"
+            "  A baby, is born\n");
 }
 
 TEST_F(AheadReportTest, ALibraryAsNamed) {

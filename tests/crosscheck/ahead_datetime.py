@@ -7,8 +7,8 @@ todays and spans (-A, -B) over years 1 to 9999. For every day of each
 span, counted with datetime.timedelta from today, the heading must name
 that date and its weekday, and the day must hold exactly:
 - every birthday of that month and day, saying the age datetime's years
-  give ("turns 40", "is born" in the year of birth, the birth year as
-  "In YYYY" before it); a 29 February birthday on 1 March of a common
+  give ("turns 40", "is born" in the year of birth; "turned 40", "was
+  born" on a day before today; the birth year as "In YYYY" before it); a 29 February birthday on 1 March of a common
   year, as --leap-day=mar1 (the default) has it;
 - every reminder of that month and day whose year field is blank or that
   day's year, saying in how many days it falls (datetime's difference
@@ -94,7 +94,12 @@ def expected_day(date, today, birthdays, reminders):
         if age < 0:
             lines.append(f"In {year:4d} {text}")
         else:
-            lines.append(joined(text, "is born" if age == 0 else f"turns {age}"))
+            past = date < today
+            if age == 0:
+                note = "was born" if past else "is born"
+            else:
+                note = f"turned {age}" if past else f"turns {age}"
+            lines.append(joined(text, note))
     for month, day, year, text in reminders:
         if (month, day) == (date.month, date.day) and year in (0, date.year):
             lines.append(joined(text, days_note((date - today).days)))
@@ -172,7 +177,7 @@ def main():
                     failures.append(f"{name}:\n  shown  {shown}\n  wanted {wanted}")
                 for _, lines in wanted:
                     for line in lines:
-                        checked["ages" if "turns" in line or "born" in line
+                        checked["ages" if "turn" in line or "born" in line
                                 else "day counts" if "Reminder" in line
                                 else "not born yet"] += 1
     print(f"{options.runs} runs: " +

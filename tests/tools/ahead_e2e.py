@@ -5,7 +5,7 @@
   absolute XDG_STATE_HOME; else ~/.local/state/orvo/): "YYYY-MM-DD\\n",
   written whole through a temporary that does not stay, for its owner
   alone as the folders made for it are; a run a day later shows no days missed, one
-  three days later the two between.
+  three days later the two between, under a heading that says since when.
 - The stamp stays as it was when the report was not whole: standard output
   on a full device or closed, a library that could not be read. A state
   folder that cannot be made, or no HOME at all, is said so, with status 1,
@@ -91,6 +91,7 @@ def main():
                b"  In 1969 Title \x1b]0;owned\x07 bell\n")
         r = run("20270105", "--since-last", "-A", "0")
         expect("three days later", r.stdout,
+               b"\nSince your last run on Saturday, 2 January 2027:\n"
                b"\nMonday, 4 January 2027\n  Bins out, yesterday\n")
         expect("three days later: stamp", stamp(), b"2027-01-05\n")
 
