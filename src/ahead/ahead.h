@@ -115,7 +115,8 @@ struct SpanRequest {
   bool without_today = false;         // --no-today
   std::int32_t missed = 0;            // days missed since the last run
 };
-// calendar(1)'s rule: neither -A nor -B gives DefaultDaysAhead; -B alone
+// calendar(1)'s rule: neither -A nor -B gives DefaultDaysAhead, and so does
+// -B 0 alone, which calendar(1) cannot tell from no -B; -B alone above 0
 // looks back only. The days missed widen the look back.
 Span PlanSpan(const SpanRequest& request);
 

@@ -272,6 +272,14 @@ TEST(AheadSpanTest, CalendarsDefaultAndTheOptions) {
        {friday, none, none, false, 3},
        {3, 3, true}},
       {"but -B may look further", {friday, none, 5, false, 3}, {5, 0, true}},
+      // -B 0 cannot be told from no -B in calendar(1): the default stays.
+      {"-B 0 alone on a Friday", {friday, none, 0, false, 0}, {0, 3, true}},
+      {"-B 0 alone on a Thursday",
+       {thursday, none, 0, false, 0},
+       {0, 1, true}},
+      {"-B 1 alone", {friday, none, 1, false, 0}, {1, 0, true}},
+      {"-A 0 -B 0", {friday, 0, 0, false, 0}, {0, 0, true}},
+      {"-B 0 and days missed", {friday, none, 0, false, 2}, {2, 3, true}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -7,7 +7,9 @@ today and tomorrow, and on a Friday the days through Monday. Two checks:
 1. The days. A calendar file with one entry on every day of the year, and
    an orvo library with one line on every day: for each today, the days
    orvo-ahead lists must be the days calendar lists; with --no-today, the
-   same less today (which orvo shows).
+   same less today (which orvo shows); with -B 0 alone (the default span,
+   as calendar cannot tell it from no -B) and -B 1 alone (yesterday and
+   today) the days calendar lists with the same option.
 2. The entries. The English files of the installed collection (the
    calendar.world family and the national holidays in English) are
    imported with orvo-import into one library. For each today, every entry
@@ -75,11 +77,11 @@ def run(command, cwd=None, env=None):
         r.stderr.decode("utf-8", "replace")
 
 
-def calendar_shows(folder, today):
+def calendar_shows(folder, today, extra=()):
     """{date: [text]} of what calendar shows with -t today, in folder."""
     env = {"PATH": "/usr/bin:/bin", "TZ": "UTC", "LANG": "C.UTF-8",
            "HOME": folder}
-    _, out, _ = run(["calendar", "-t", today.strftime("%Y%m%d")],
+    _, out, _ = run(["calendar", "-t", today.strftime("%Y%m%d"), *extra],
                     cwd=folder, env=env)
     days = collections.defaultdict(list)
     current = None
@@ -87,8 +89,10 @@ def calendar_shows(folder, today):
         m = re.match(r"^(\S+) +(\d\d)[ *]\t(.*)$", line)
         if m and m.group(1) in MONTHS:
             month = MONTHS[m.group(1)]
-            # The span is a few days: a month before today's is next year's.
-            year = today.year + (1 if month < today.month else 0)
+            # The span is a few days: a month far before today's is next
+            # year's, one far after it last year's.
+            year = today.year + (1 if month < today.month - 6 else
+                                 -1 if month > today.month + 6 else 0)
             date = datetime.date(year, month, int(m.group(2)))
             current = [m.group(3)]
             days[date].append(current)
@@ -163,6 +167,15 @@ def check_days(options, tmp, failures):
         code, shown, err = ahead_shows(options.ahead, lib, today)
         code2, without, err2 = ahead_shows(options.ahead, lib, today,
                                            ["--no-today"])
+        # -B alone as calendar takes it: -B 0 keeps the span, -B 1 replaces
+        # it with yesterday and today.
+        for back in ("0", "1"):
+            days = sorted(calendar_shows(folder, today, ["-B", back]))
+            code3, alone, err3 = ahead_shows(options.ahead, lib, today,
+                                             ["-B", back])
+            if code3 != 0 or err3 or sorted(alone) != days:
+                failures.append(f"{today} -B {back}: status {code3}: {err3}"
+                                f"days {sorted(alone)}, calendar {days}")
         return today, wanted, code, sorted(shown), err, code2, \
             sorted(without), err2
 
