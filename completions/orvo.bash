@@ -81,8 +81,8 @@ _orvo_import() {
       ;;
   esac
   if [[ $cur == -?* ]]; then
-    COMPREPLY=($(compgen -W '-o -n -I -v --force --keep-going -h --help' \
-      -- "$cur"))
+    COMPREPLY=($(compgen -W '-o -n -I -v --force --keep-going --allow-empty
+      -h --help' -- "$cur"))
   else
     compopt -o filenames 2>/dev/null
     COMPREPLY=($(compgen -f -- "$cur"))

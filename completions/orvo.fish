@@ -36,6 +36,7 @@ complete -c orvo-import -s I -x -a "(__fish_complete_directories)" -d "a calenda
 complete -c orvo-import -s v -d "name every skipped line and its reason"
 complete -c orvo-import -l force -d "replace files that orvo-import did not write"
 complete -c orvo-import -l keep-going -d "write what was read although an input could not be"
+complete -c orvo-import -l allow-empty -d "write the files although the inputs gave no date"
 complete -c orvo-import -s h -l help -d "print the usage and exit"
 complete -c orvo-import -F
 

@@ -43,6 +43,7 @@ CASES = [
     ("orvo-check di", ["diary.txt"], []),
     ("orvo-import --k", ["--keep-going"], []),
     ("orvo-import --f", ["--force"], []),
+    ("orvo-import --a", ["--allow-empty"], []),
     ("orvo-import -o d", ["days/", "dogs/"], ["diary.txt"]),
 ]
 

@@ -1,13 +1,14 @@
 // orvo-import [-o LIBRARY_DIR [--years FROM-TO]] [-n NAME] [-I DIR]... [-v]
-// [--force] [--keep-going] FILE...: converts BSD calendar(1) files, vCard
-// address books and iCalendar files into orvo databases. Without -o one
-// database goes to standard output; with -o the directory receives NAME.JAN ..
-// NAME.DEC, so that a run of orvo reads only the month in force, and with
+// [--force] [--keep-going] [--allow-empty] FILE...: converts BSD calendar(1)
+// files, vCard address books and iCalendar files into orvo databases. Without
+// -o one database goes to standard output; with -o the directory receives
+// NAME.JAN .. NAME.DEC, so that a run of orvo reads only the month in force,
+// and with
 // --years each year's dates of what moves (Easter, Sunday rules, ...) in
 // LIBRARY_DIR/YYYY/. What orvo cannot express is skipped and counted by reason
 // on standard error, never written wrongly. Exit status 0, 1 when an input or
-// include could not be read, a comment was left open or an output not written,
-// 2 for wrong arguments.
+// include could not be read, a comment was left open, the inputs gave no date
+// (unless --allow-empty) or an output was not written, 2 for wrong arguments.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +32,8 @@ namespace fs = std::filesystem;
 constexpr const char kUsage[] =
     "usage: orvo-import [-o LIBRARY_DIR [--years FROM-TO]] [-n NAME] [-I "
     "DIR]...\n"
-    "                   [-v] [--force] [--keep-going] FILE...\n"
+    "                   [-v] [--force] [--keep-going] [--allow-empty] "
+    "FILE...\n"
     "Converts BSD calendar files, address books (vCard) and calendar files\n"
     "(iCalendar) into orvo event databases.\n"
     "  -o DIR        write NAME.JAN .. NAME.DEC into DIR (made if missing)\n"
@@ -49,6 +51,7 @@ constexpr const char kUsage[] =
     "  -v            name every skipped line and its reason on standard error\n"
     "  --force       replace files that orvo-import did not write\n"
     "  --keep-going  write what was read although an input could not be\n"
+    "  --allow-empty write the files although the inputs gave no date\n"
     "  FILE          a BSD calendar file, a vCard file (.vcf) or an iCalendar\n"
     "                file (.ics), told by its content; - reads standard "
     "input\n";
@@ -195,6 +198,8 @@ int Run(int argc, char** argv) {
       options.force = true;
     } else if (arg == "--keep-going") {
       options.keep_going = true;
+    } else if (arg == "--allow-empty") {
+      options.allow_empty = true;
     } else if (arg == "--years" || arg.substr(0, 8) == "--years=") {
       const bool joined = arg.size() > 7;
       if (!joined && i + 1 >= argc) {

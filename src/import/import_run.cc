@@ -62,8 +62,10 @@ class ImportRun final : public BsdSink, public ContactsSink {
       std::fprintf(stderr, "orvo-import: cannot read %s: %s\n",
                    Shown(file).c_str(), error.c_str());
       unreadable_ = true;
-    } else {
-      ++inputs_read_;
+    } else if (const std::string shown = ShownSource(file);
+               std::find(inputs_read_.begin(), inputs_read_.end(), shown) ==
+               inputs_read_.end()) {
+      inputs_read_.push_back(shown);
     }
     // Every input named, read or not, so that a run that could not read one
     // (--keep-going) still knows the files as its own the next time.
@@ -75,9 +77,10 @@ class ImportRun final : public BsdSink, public ContactsSink {
   void RecordSources() { writer_.set_sources(sources_); }
 
   // Whether what was read may be written: not when nothing could be read,
-  // nor, unless asked to go on, when an input or an include was missing.
+  // nor, unless asked to go on, when an input or an include was missing,
+  // nor, unless asked to, when it gave no date at all.
   bool MayWrite() const {
-    if (inputs_read_ == 0) {
+    if (inputs_read_.empty()) {
       std::fputs("orvo-import: nothing written: no input could be read\n",
                  stderr);
       return false;
@@ -87,6 +90,17 @@ class ImportRun final : public BsdSink, public ContactsSink {
           "orvo-import: nothing written: not every input could be read "
           "(--keep-going writes what was)\n",
           stderr);
+      return false;
+    }
+    if (writer_.line_count() == 0 && !options_.allow_empty) {
+      // An export cut short or the wrong file saved under its name: an
+      // earlier import is not replaced by nothing.
+      std::string names;
+      for (const std::string& name : inputs_read_) {
+        names += (names.empty() ? "" : ", ") + name;
+      }
+      std::fprintf(stderr, "orvo-import: %s: no dates found; nothing written\n",
+                   names.c_str());
       return false;
     }
     return true;
@@ -311,7 +325,7 @@ class ImportRun final : public BsdSink, public ContactsSink {
   BsdReader reader_;
   DbWriter writer_;
   bool unreadable_ = false;  // an input named by the user could not be read
-  int inputs_read_ = 0;
+  std::vector<std::string> inputs_read_;  // as messages name them
   std::vector<std::string> sources_;
   std::string standard_input_kind_;  // what standard input held, after "-"
   std::map<std::string, int> skipped_;

@@ -24,6 +24,7 @@ struct ImportOptions {
   bool verbose = false;                  // -v
   bool force = false;
   bool keep_going = false;
+  bool allow_empty = false;  // write an import that gave no date
 };
 
 // What the summary tells of a run.

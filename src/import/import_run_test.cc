@@ -115,5 +115,26 @@ TEST(ImportRunTest, AnUnreadInputFailsTheRun) {
   EXPECT_TRUE(outcome.nothing_written);
 }
 
+TEST(ImportRunTest, InputsOfNoDateWriteNothingUnlessAllowed) {
+  const TempDir dir;
+  ImportOptions options;
+  options.name = "TEST";
+  options.output_dir = dir / "lib";
+  options.files = {dir.Write("calendar.test", "no tab here\n")};
+  ImportOutcome outcome;
+  std::string messages = CaptureStderr([&] { outcome = RunImport(options); });
+  EXPECT_EQ(messages, "orvo-import: " + options.files[0] +
+                          ": no dates found; nothing written\n");
+  EXPECT_FALSE(outcome.written);
+  EXPECT_TRUE(outcome.nothing_written);
+  EXPECT_EQ(outcome.counts.skipped_total, 1);
+  EXPECT_EQ(ReadFile(dir / "lib/TEST.JAN"), "<missing>");
+  options.allow_empty = true;
+  messages = CaptureStderr([&] { outcome = RunImport(options); });
+  EXPECT_EQ(messages, "");
+  EXPECT_TRUE(outcome.written);
+  EXPECT_EQ(ReadFile(dir / "lib/TEST.JAN").rfind("*  TEST.JAN: ", 0), 0u);
+}
+
 }  // namespace
 }  // namespace orvo

@@ -5,7 +5,8 @@ and the files it leaves.
 
   - a run that could read nothing, or not every input, writes nothing
     (unless --keep-going); a run that writes nothing says so in its summary
-    and leaves no folder it made;
+    and leaves no folder it made; inputs that give no date write nothing
+    (unless --allow-empty);
   - a write that fails (a file-size limit) leaves the old files whole and
     no temporary behind;
   - a symbolic link at an output name is never written through; a file that
@@ -172,6 +173,43 @@ def case_nothing_written_is_said(tmp):
           b"wrote nothing" in r.stderr and
           not os.path.exists(os.path.join(tmp, "new")),
           r.stderr.decode() + " ".join(os.listdir(tmp)))
+
+
+def case_empty_import_writes_nothing(tmp):
+    """An import whose inputs give no date writes nothing and says so, with
+    status 1, whether an earlier import stands there or not; --allow-empty
+    writes it, --force does not."""
+    before = first_import(tmp)
+    lib = os.path.join(tmp, "lib")
+    said = b"orvo-import: calendar.history: no dates found; nothing written\n"
+    for cut_short in ("", "BEGIN:VCARD\nVERSION:3.0\nFN:Ada\nBDAY:1815-12-1",
+                      "BEGIN:VCALENDAR\nVERSION:2.0\nEND:VCALENDAR\n",
+                      "no date here\n"):
+        write(os.path.join(tmp, "calendar.history"), cut_short)
+        for force in ([], ["--force"]):
+            r = run(["-o", "lib"] + force + ["calendar.history"], tmp)
+            check(f"empty re-import {cut_short[:12]!r} {force}",
+                  r.returncode == 1 and said in r.stderr and
+                  snapshot(lib) == before, r.stderr.decode())
+    r = run(["-o", "new", "calendar.history"], tmp)
+    check("empty first import", r.returncode == 1 and said in r.stderr and
+          not os.path.exists(os.path.join(tmp, "new")), r.stderr.decode())
+    r = run(["calendar.history"], tmp)
+    check("empty import to standard output", r.returncode == 1 and
+          said in r.stderr and r.stdout == b"", r.stderr.decode())
+    write(os.path.join(tmp, "calendar.more"), "")
+    r = run(["-o", "lib", "-n", "HISTORY", "calendar.history", "-",
+             "calendar.more"], tmp, stdin=b"")
+    check("empty inputs named together", r.returncode == 1 and
+          b"orvo-import: calendar.history, (standard input), calendar.more: "
+          b"no dates found; nothing written\n" in r.stderr and
+          snapshot(lib) == before, r.stderr.decode())
+    r = run(["-o", "lib", "--allow-empty", "calendar.history"], tmp)
+    check("--allow-empty", r.returncode == 0 and
+          b"converted 0 entries (0 with a year) into 0 lines" in r.stderr and
+          b"Apollo" not in read(os.path.join(lib, "HISTORY.JUL")) and
+          read(os.path.join(lib, "HISTORY.JUL")).startswith(b"*  HISTORY.JUL"),
+          r.stderr.decode())
 
 
 def case_symlink_not_followed(tmp):
@@ -385,7 +423,8 @@ def case_year_folders(tmp):
     check("--years and a date of one year", r.returncode == 0 and
           b"in 3 year folders (2019, 2027..2028)\n" in r.stderr,
           r.stderr.decode())
-    r = run(["-o", "lib", "calendar.feasts"], tmp)
+    # Every entry skipped: written only when asked to, the skips counted.
+    r = run(["-o", "lib", "--allow-empty", "calendar.feasts"], tmp)
     check("without --years", r.returncode == 0 and
           b"easter-relative (1), sunday rule (1)" in r.stderr, r.stderr.decode())
 
