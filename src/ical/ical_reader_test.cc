@@ -81,6 +81,15 @@ struct Case {
   const char* expected;
 };
 
+// Each case's file read as events.ics gives what it expects.
+template <std::size_t N>
+void ExpectShown(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Shown(ReadICalendar(c.file, "events.ics", c.span)), c.expected);
+  }
+}
+
 TEST_F(IcalReaderTest, EventClasses) {
   const CalendarSpan years{2027, 2028};
   const Case cases[] = {
@@ -228,10 +237,7 @@ TEST_F(IcalReaderTest, EventClasses) {
        "END:VCALENDAR\r\n",
        years, "2027-07-04 S year 0000 @2 One\n2028-07-04 S year 0000 @8 Two\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Shown(ReadICalendar(c.file, "events.ics", c.span)), c.expected);
-  }
+  ExpectShown(cases);
 }
 
 std::string Alarm() {
@@ -324,10 +330,7 @@ TEST_F(IcalReaderTest, RemindersTitlesAndDays) {
        "2027-07-04 S year 0000 @1 One\n2027-07-05 B year 0000 @7 Two\n"
        "2027-07-06 S year 0000 @15 Three\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Shown(ReadICalendar(c.file, "events.ics", c.span)), c.expected);
-  }
+  ExpectShown(cases);
 }
 
 // The edges of what is read: each case sits on one.
@@ -349,10 +352,7 @@ TEST_F(IcalReaderTest, Edges) {
        "2027-01-01 R 00:30 year 2027 @4 Toast\n"
        "2028-01-01 R 00:30 year 2028 @4 Toast\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Shown(ReadICalendar(c.file, "events.ics", c.span)), c.expected);
-  }
+  ExpectShown(cases);
 }
 
 // A year of days is read day by day; one day more is longer than a year.
