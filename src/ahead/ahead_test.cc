@@ -131,6 +131,7 @@ TEST(AheadNotesTest, HowANoteJoinsAText) {
       {"Ada, my sister\n", "turns 40", "Ada, my sister, turns 40"},
       {"Ada, my sister.\n", "turns 40", "Ada, my sister. (turns 40)"},
       {"Is it Ada?\n", "turns 40", "Is it Ada? (turns 40)"},
+      {"Pay the rent;\n", "tomorrow", "Pay the rent; (tomorrow)"},
       {"Ada (my sister)\n", "turns 40", "Ada (my sister), turns 40"},
       {"Tax return\ndue\n", "in 3 days", "Tax return\ndue, in 3 days"},
       {"Zo\xc3\xab \t \n", "is born", "Zo\xc3\xab, is born"},
