@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <string_view>
@@ -22,12 +21,11 @@
 
 #include "files/import_files.h"
 #include "import/import_run.h"
+#include "import/input_names.h"
 #include "text/visible.h"
 #include "writer/db_writer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char kUsage[] =
     "usage: orvo-import [-o LIBRARY_DIR [--years FROM-TO]] [-n NAME] [-I "
@@ -55,29 +53,6 @@ constexpr const char kUsage[] =
     "  FILE          a BSD calendar file, a vCard file (.vcf) or an iCalendar\n"
     "                file (.ics), told by its content; - reads standard "
     "input\n";
-
-// The name of the files an import writes, from its first input:
-// calendar.history gives HISTORY, history.txt HISTORY, calendar.judaic.2024
-// JUDAIC_2024.
-std::string DefaultName(const std::string& input) {
-  std::string name = input == "-" ? std::string("IMPORT")
-                                  : fs::path(input).filename().string();
-  if (name.compare(0, 9, "calendar.") == 0 && name.size() > 9) {
-    name.erase(0, 9);
-  } else if (const std::size_t dot = name.find('.');
-             dot != std::string::npos && dot > 0) {
-    name.erase(dot);
-  }
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    } else if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '_')) {
-      c = '_';
-    }
-  }
-  return name.empty() ? std::string("IMPORT") : name;
-}
 
 // Years in order as runs: "2019, 2027..2028".
 std::string YearList(const std::vector<std::int32_t>& years) {
@@ -124,6 +99,14 @@ void PrintSummary(const ImportOptions& options,
                    YearList(counts.years).c_str());
     }
     std::fputc('\n', stderr);
+    if (!options.output_dir.empty() && options.files.size() > 1 &&
+        !options.name_given) {
+      const std::string name = orvo::ShownName(stderr, options.name);
+      std::fprintf(stderr,
+                   "orvo-import: the %zu inputs went into %s.JAN .. %s.DEC, "
+                   "named after the first (-n NAME names them)\n",
+                   options.files.size(), name.c_str(), name.c_str());
+    }
   }
   if (counts.skipped_total == 0) {
     return;
@@ -228,6 +211,7 @@ int Run(int argc, char** argv) {
         return 2;
       } else {
         options.name = value;
+        options.name_given = true;
       }
     } else {
       return Usage("wrong argument ", argv[i]);
@@ -243,7 +227,7 @@ int Run(int argc, char** argv) {
         nullptr);
   }
   if (options.name.empty()) {
-    options.name = DefaultName(options.files.front());
+    options.name = orvo::DefaultImportName(options.files.front());
   }
   orvo::PrepareForWriting();
   orvo::ImportOutcome outcome = orvo::RunImport(options);

@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "bsd/bsd_reader.h"
 #include "entries/import_entry.h"
 #include "files/import_files.h"
 #include "import/contacts_input.h"
+#include "import/input_names.h"
 #include "text/visible.h"
 #include "writer/db_writer.h"
 
@@ -62,6 +65,14 @@ class ImportRun final : public BsdSink, public ContactsSink {
       std::fprintf(stderr, "orvo-import: cannot read %s: %s\n",
                    Shown(file).c_str(), error.c_str());
       unreadable_ = true;
+      if (std::error_code ignored;
+          file != "-" && std::filesystem::is_directory(file, ignored)) {
+        // Not read whole, as its calendar.all includes the other files:
+        // what is to be named instead.
+        const InputHint hint = FolderHint(options_, file);
+        std::fprintf(stderr, "orvo-import: a folder is read through %s: %s\n",
+                     hint.what.c_str(), Shown(hint.command).c_str());
+      }
     } else if (const std::string shown = ShownSource(file);
                std::find(inputs_read_.begin(), inputs_read_.end(), shown) ==
                inputs_read_.end()) {
@@ -340,6 +351,10 @@ ImportOutcome RunImport(const ImportOptions& options) {
   ImportRun import_run(options);
   for (const std::string& file : options.files) {
     import_run.ReadTopLevel(file);
+  }
+  if (const std::optional<InputHint> hint = FilesBesideFoldersHint(options)) {
+    std::fprintf(stderr, "orvo-import: %s: %s\n", hint->what.c_str(),
+                 Shown(hint->command).c_str());
   }
   import_run.RecordSources();
   ImportOutcome outcome;

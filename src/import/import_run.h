@@ -19,6 +19,7 @@ struct ImportOptions {
   std::int32_t first_year = 0;  // --years; 0 when not given
   std::int32_t last_year = 0;
   std::string name;  // -n, or the default from the first input
+  bool name_given = false;               // by -n
   std::vector<std::string> system_dirs;  // -I
   std::vector<std::string> files;        // "-" for standard input
   bool verbose = false;                  // -v

@@ -46,7 +46,12 @@ def main():
             failures.append(f"orvo-import -o: status {to_dir.returncode}")
         actual["summary"] = to_dir.stderr
         to_stdout = run([options.importer] + inputs, cwd=FIXTURES, env=env)
-        if to_stdout.returncode != 0 or to_stdout.stderr != to_dir.stderr:
+        # The same summary, but for the name of the files, which a database
+        # on standard output has not.
+        named = (b"orvo-import: the 2 inputs went into HISTORY.JAN .. HISTORY.DEC, "
+                 b"named after the first (-n NAME names them)\n")
+        if (to_stdout.returncode != 0 or named not in to_dir.stderr or
+                to_stdout.stderr != to_dir.stderr.replace(named, b"")):
             failures.append("orvo-import to standard output: other status or summary")
         actual["IMPORT.ALL"] = to_stdout.stdout
         single = os.path.join(tmp, "IMPORT.ALL")

@@ -580,6 +580,71 @@ def case_fifo_at_an_output_name(tmp):
     os.close(reader)
 
 
+def case_folders_as_inputs(tmp):
+    """A folder is no input (its calendar.all includes its other files), but
+    the message says what reads it, and that command works as written; so
+    does the one for the files beside the folders, as a shell's * gives
+    them."""
+    cal = os.path.join(tmp, "cal")
+    write(os.path.join(cal, "calendar.all"), "#include <calendar.a>\n")
+    write(os.path.join(cal, "calendar.a"), "07/20\tMoon day\n")
+    write(os.path.join(cal, "calendar.b"), "08/01\tSwiss national day\n")
+    write(os.path.join(cal, "de_DE", "calendar.all"), "#include <calendar.x>\n")
+    write(os.path.join(cal, "de_DE", "calendar.x"), "10/03\tTag der Einheit\n")
+    write(os.path.join(cal, "de_AT", "calendar.feiertag"), "10/26\tNationalfeiertag\n")
+    wanted = {
+        "cal/de_AT": b"orvo-import: a folder is read through its files: "
+                     b"orvo-import -o lib --years 2027 -n DE_AT cal/de_AT/calendar.*\n",
+        "cal/de_DE": b"orvo-import: a folder is read through its calendar.all: "
+                     b"orvo-import -o lib --years 2027 -n DE_DE cal/de_DE/calendar.all\n",
+    }
+    r = run(["-o", "lib", "--years", "2027", "cal/calendar.a", "cal/calendar.all",
+             "cal/calendar.b", "cal/de_AT", "cal/de_DE"], tmp)
+    rest = (b"orvo-import: the files beside the folders: "
+            b"orvo-import -o lib --years 2027 -n CAL cal/calendar.*\n")
+    check("folders among the inputs", r.returncode == 1 and
+          not os.path.exists(os.path.join(tmp, "lib")) and
+          all(b"cannot read %s: " % f.encode() in r.stderr and hint in r.stderr
+              for f, hint in wanted.items()) and rest in r.stderr,
+          r.stderr.decode())
+    r = run(["-o", "lib2", "cal"], tmp)
+    alone = (b"orvo-import: a folder is read through its calendar.all: "
+             b"orvo-import -o lib2 -n CAL cal/calendar.all\n")
+    check("a folder alone", r.returncode == 1 and alone in r.stderr,
+          r.stderr.decode())
+    # Each command, run by the shell as it stands, reads what it names.
+    environment = dict(os.environ, PATH=os.path.dirname(IMPORTER) + ":/usr/bin:/bin")
+    for hint, written in ((wanted["cal/de_DE"], "lib/DE_DE.OCT"),
+                          (wanted["cal/de_AT"], "lib/DE_AT.OCT"),
+                          (rest, "lib/CAL.AUG"), (alone, "lib2/CAL.JUL")):
+        command = hint.decode().split(": ", 2)[2]
+        p = subprocess.run(["sh", "-c", command], cwd=tmp, env=environment,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check("the command of a folder message", p.returncode == 0 and
+              os.path.exists(os.path.join(tmp, written)),
+              f"{command}: {p.returncode} {p.stderr.decode()}")
+    check("calendar.all read once", read(os.path.join(tmp, "lib", "CAL.JUL")).count(b"Moon day") == 1,
+          read(os.path.join(tmp, "lib", "CAL.JUL")).decode())
+
+
+def case_several_inputs_named(tmp):
+    """Several inputs go into one set of files named after the first: the
+    summary says which, and that -n names them."""
+    write(os.path.join(tmp, "calendar.history"), HISTORY)
+    write(os.path.join(tmp, "more.txt"), "08/01\tSwiss national day\n")
+    r = run(["-o", "lib", "calendar.history", "more.txt"], tmp)
+    check("several inputs", r.returncode == 0 and r.stderr.endswith(
+          b"orvo-import: the 2 inputs went into HISTORY.JAN .. HISTORY.DEC, "
+          b"named after the first (-n NAME names them)\n"), r.stderr.decode())
+    for args in (["-o", "named", "-n", "BOTH", "calendar.history", "more.txt"],
+                 ["-o", "one", "calendar.history"],
+                 ["calendar.history", "more.txt"]):
+        r = run(args, tmp)
+        check("one input, a name given, or standard output: no word of the name",
+              r.returncode == 0 and b"went into" not in r.stderr,
+              f"{args}: {r.stderr.decode()}")
+
+
 def main():
     global IMPORTER
     parser = argparse.ArgumentParser()
