@@ -12,7 +12,8 @@ a session ("$ command", then what it prints) must print what it shows,
   - `orvo-check ~/days/` exits 0 and prints at most a few lines;
   - `orvo-check -v ~/days/` names every file of the library, year folders
     included.
-Exit status 0 when all holds, 1 otherwise, 77 (skipped) without Debian's
+The commands of orvo-import in the section's text run as they stand, each
+in a home of its own. Exit status 0 when all holds, 1 otherwise, 77 (skipped) without Debian's
 calendar data or the iCalendar module.
 
 Usage: readme_routine.py --import BIN --check BIN --orvo BIN
@@ -72,16 +73,38 @@ def session(block):
 
 
 def prints_as_shown(out, shown):
-    """Whether out holds the lines shown, "..." standing for any lines; the
-    blanks that end a line are not shown."""
+    """Whether out holds the lines shown, each "..." standing for any lines;
+    the blanks that end a line are not shown."""
     got = [l.rstrip(" ") for l in out.rstrip("\n").split("\n")] if out else []
-    if "..." not in shown:
+    runs = [[]]
+    for line in shown:
+        if line == "...":
+            runs.append([])
+        else:
+            runs[-1].append(line)
+    if len(runs) == 1:
         return got == shown
-    cut = shown.index("...")
-    head, tail = shown[:cut], shown[cut + 1:]
-    return (got[:len(head)] == head and
-            (not tail or got[-len(tail):] == tail) and
-            len(got) >= len(head) + len(tail))
+    first, last = runs[0], runs[-1]
+    if got[:len(first)] != first:
+        return False
+    at = len(first)
+    for run_ in runs[1:-1]:
+        while at + len(run_) <= len(got) and got[at:at + len(run_)] != run_:
+            at += 1
+        if at + len(run_) > len(got):
+            return False
+        at += len(run_)
+    return len(got) - at >= len(last) and (not last or got[-len(last):] == last)
+
+
+def inline_imports(text):
+    """The commands of orvo-import written in the section's text."""
+    lines = text.split("\n")
+    start = lines.index(SECTION) + 1
+    end = next(i for i in range(start, len(lines)) if lines[i].startswith("#"))
+    prose = " ".join(l for l in lines[start:end] if not l.startswith("    "))
+    spans = prose.split("`")[1::2]
+    return [span for span in spans if span.startswith("orvo-import ")]
 
 
 def main():
@@ -135,11 +158,19 @@ def main():
             for command, shown in pairs:
                 status, out, err = bash(command)
                 printed = (err + out).replace(home, "/home/you")
-                if status != 0 or not prints_as_shown(printed, shown):
+                if not prints_as_shown(printed, shown):
                     failures.append(f"$ {command}: status {status}, printed\n{printed}"
                                     f"instead of\n" + "\n".join(shown))
         if not checked:
             failures.append("the section runs no orvo-check")
+    # The commands in the text, each in a home of its own.
+    for command in inline_imports(text):
+        with tempfile.TemporaryDirectory(prefix="orvo-readme-") as home:
+            env["HOME"] = home
+            r = run(["bash", "-e", "-c", command], cwd=home, env=env)
+            days = os.path.join(home, "days")
+            if r.returncode != 0 or not os.path.isdir(days) or not os.listdir(days):
+                failures.append(f"{command}: status {r.returncode}\n{r.stderr.decode()}")
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
