@@ -46,14 +46,18 @@ std::string ShellWord(std::string_view word) {
   if (plain) {
     return std::string(word);
   }
-  if (kWindowsShell) {
-    return "\"" + std::string(word) + "\"";
-  }
-  std::string quoted = "'";
+  // Built piece by piece: GCC 12 warns wrongly (-Wrestrict) of a literal
+  // added in front of a temporary string.
+  std::string quoted(1, kWindowsShell ? '"' : '\'');
   for (const char c : word) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    if (!kWindowsShell && c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
   }
-  return quoted + "'";
+  quoted += kWindowsShell ? '"' : '\'';
+  return quoted;
 }
 
 // A name in a folder as the shell is to read it: the folder quoted where it
@@ -77,9 +81,11 @@ std::string Command(const ImportOptions& options, const std::string& name,
     command += " -o " + ShellWord(options.output_dir);
   }
   if (options.first_year != 0) {
-    command += " --years " + std::to_string(options.first_year);
+    command += " --years ";
+    command += std::to_string(options.first_year);
     if (options.last_year != options.first_year) {
-      command += "-" + std::to_string(options.last_year);
+      command += '-';
+      command += std::to_string(options.last_year);
     }
   }
   for (const std::string& dir : options.system_dirs) {
