@@ -5,7 +5,9 @@
 #define ORVO_FILES_IMPORT_FILES_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace orvo {
 
@@ -103,8 +105,15 @@ void KeepAfterExit(const std::string& kept);
 
 // Removes the temporaries in `folder` that an earlier run of orvo-import
 // left when it was ended, known by the process id in their names: only
-// those of processes that are gone, never another running import's.
-void RemoveStaleTemporaries(const std::string& folder);
+// those of processes that are gone, never another running import's. Such
+// a run's kept old files (named as KeepOld names them) may hold the only
+// copy of a file after a crash: each goes only when `stands_whole` says the
+// file it was kept for is in place and whole, and is otherwise left and
+// added to `kept`.
+void RemoveStaleTemporaries(
+    const std::string& folder,
+    const std::function<bool(const std::string& old)>& stands_whole,
+    std::vector<std::string>& kept);
 
 // Process set-up before writing: a write past the file-size limit fails
 // with an error instead of ending the process, so that it can be reported

@@ -293,9 +293,8 @@ std::string TemporaryPrefix(const std::string& path) {
 }
 
 // Opens a new file of its own under a fresh temporary name; -1 with errno.
-// A kept old file's name ends in ".old": a later run never takes it for a
-// stale temporary, since after a crash it may hold the only copy of the
-// old file.
+// A kept old file's name ends in ".old": after a crash it may hold the only
+// copy of the old file, and a later run tells it from a stale temporary.
 int NewTemporary(const std::string& path, std::string& name, bool old = false) {
   std::string pattern = TemporaryPrefix(path) + "XXXXXX" + (old ? ".old" : "");
   // Made and remembered as one step: an interrupt in between would leave
@@ -444,7 +443,10 @@ void DiscardTemporary(const std::string& temporary) {
 
 void KeepAfterExit(const std::string& kept) { Forget(kept); }
 
-void RemoveStaleTemporaries(const std::string& folder) {
+void RemoveStaleTemporaries(
+    const std::string& folder,
+    const std::function<bool(const std::string& old)>& stands_whole,
+    std::vector<std::string>& kept) {
   DIR* listing = ::opendir(folder.c_str());
   if (listing == nullptr) {
     return;
@@ -452,7 +454,8 @@ void RemoveStaleTemporaries(const std::string& folder) {
   const std::string prefix = ".orvo-import-";
   const std::string own = std::to_string(::getpid());
   while (const dirent* entry = ::readdir(listing)) {
-    // .orvo-import-PID-XXXXXX, as NewTemporary names them.
+    // .orvo-import-PID-XXXXXX, and .orvo-import-PID-XXXXXX.old for a kept
+    // old file, as NewTemporary names them.
     const std::string_view name = entry->d_name;
     if (name.compare(0, prefix.size(), prefix) != 0) {
       continue;
@@ -460,8 +463,12 @@ void RemoveStaleTemporaries(const std::string& folder) {
     const std::string_view rest = name.substr(prefix.size());
     const std::size_t dash = rest.find('-');
     if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
-        rest.size() - dash - 1 != 6 ||
         rest.find_first_not_of("0123456789") != dash) {
+      continue;
+    }
+    const std::string_view tail = rest.substr(dash + 1);
+    const bool old = tail.size() == 10 && tail.substr(6) == ".old";
+    if (tail.size() != 6 && !old) {
       continue;
     }
     const std::string pid(rest.substr(0, dash));
@@ -480,7 +487,11 @@ void RemoveStaleTemporaries(const std::string& folder) {
     if (::lstat(path.c_str(), &status) == 0 &&
         (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) &&
         status.st_uid == ::geteuid()) {
-      ::unlink(path.c_str());
+      if (!old || stands_whole(path)) {
+        ::unlink(path.c_str());
+      } else {
+        kept.push_back(path);
+      }
     }
   }
   ::closedir(listing);

@@ -348,7 +348,10 @@ void DiscardTemporary(const std::string& temporary) {
 
 void KeepAfterExit(const std::string& /*kept*/) {}
 
-void RemoveStaleTemporaries(const std::string& folder) {
+void RemoveStaleTemporaries(
+    const std::string& folder,
+    const std::function<bool(const std::string& old)>& stands_whole,
+    std::vector<std::string>& kept) {
   const std::string prefix = ".orvo-import-";
   WIN32_FIND_DATAW found;
   const std::filesystem::path base(folder);
@@ -359,9 +362,13 @@ void RemoveStaleTemporaries(const std::string& folder) {
   }
   const DWORD own = GetCurrentProcessId();
   do {
-    // .orvo-import-PID-N, as WriteTemporary names them.
+    // .orvo-import-PID-N, as WriteTemporary names them, and
+    // .orvo-import-PID-N.old for a kept old file.
     const std::string name = std::filesystem::path(found.cFileName).string();
-    const std::string rest = name.substr(prefix.size());
+    const bool old =
+        name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0;
+    const std::string rest =
+        name.substr(prefix.size(), name.size() - prefix.size() - (old ? 4 : 0));
     const std::size_t dash = rest.find('-');
     if (dash == 0 || dash == std::string::npos || dash > 9 ||
         dash + 1 == rest.size() ||
@@ -387,7 +394,12 @@ void RemoveStaleTemporaries(const std::string& folder) {
     } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
       continue;  // there, but not ours to look at
     }
-    DeleteFileW((base / found.cFileName).wstring().c_str());
+    const std::filesystem::path path = base / found.cFileName;
+    if (!old || stands_whole(path.string())) {
+      DeleteFileW(path.wstring().c_str());
+    } else {
+      kept.push_back(path.string());
+    }
   } while (FindNextFileW(find, &found));
   FindClose(find);
 }

@@ -185,6 +185,14 @@ class ImportRun final : public BsdSink, public ContactsSink {
                        path.c_str(), problem.reason.c_str(),
                        Shown(problem.kept).c_str());
           break;
+        case DbProblemKind::kOldFileKept:
+          std::fprintf(stderr,
+                       "orvo-import: %s is an old file kept by an import "
+                       "that was ended; left as it is, as the file it was "
+                       "kept for is not in place whole (remove it when it "
+                       "is not needed)\n",
+                       path.c_str());
+          break;
       }
     }
     if (other_source || device) {

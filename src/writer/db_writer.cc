@@ -175,6 +175,44 @@ std::vector<std::string> ReadSources(const std::string& header) {
   return sources;
 }
 
+// The file a month file's first line names as its own when the writer
+// wrote it ("*  NAME.JUL: imported by orvo-import; ..."), or empty.
+std::string OwnName(const std::string& content) {
+  const std::string first = content.substr(0, content.find('\n'));
+  const std::size_t colon = first.find(": ");
+  if (first.compare(0, 3, "*  ") != 0 || colon == std::string::npos ||
+      AsciiStrToLower(first).find(kWrittenBy, colon) == std::string::npos) {
+    return std::string();
+  }
+  const std::string name = first.substr(3, colon - 3);
+  return name.find_first_of("/\\") == std::string::npos ? name : std::string();
+}
+
+// The whole content of a plain file (never through a link), or false.
+bool ReadPlainFile(const std::string& path, std::string& content) {
+  if (InspectOutput(path).state != OutputState::kRegular) {
+    return false;
+  }
+  InputFile input;
+  std::string error;
+  return input.Open(path, error) && !input.is_standard_input() &&
+         input.ReadAll(content, error);
+}
+
+// Whether the file that a kept old file of an ended run stood for stands
+// in its place whole, so that the kept one is not the only copy left: the
+// writer's, under the name both first lines give, its last line ended.
+bool StandsWhole(const fs::path& place, const std::string& old) {
+  std::string kept;
+  std::string now;
+  if (!ReadPlainFile(old, kept)) {
+    return false;
+  }
+  const std::string name = OwnName(kept);
+  return !name.empty() && ReadPlainFile((place / name).string(), now) &&
+         OwnName(now) == name && now.back() == '\n';
+}
+
 }  // namespace
 
 bool LayOutEntry(const OrvoEntry& entry, std::vector<std::string>& lines,
@@ -635,7 +673,8 @@ void DiscardAll(const std::vector<LibraryOutput>& outputs,
 
 // Each output as it stands, judged: false, with a problem for each, when
 // one may not be replaced (another's, a device, no plain file, a file in a
-// year folder's place). Stale temporaries of ended runs go meanwhile.
+// year folder's place). Stale temporaries of ended runs go meanwhile, and
+// the old files they kept where these are no longer needed.
 bool DbWriter::InspectOutputs(const std::string& folder,
                               const std::vector<std::int32_t>& years,
                               bool force, std::vector<LibraryOutput>& outputs,
@@ -648,7 +687,15 @@ bool DbWriter::InspectOutputs(const std::string& folder,
       refused = true;
       continue;
     }
-    RemoveStaleTemporaries(place.string());
+    std::vector<std::string> kept;
+    RemoveStaleTemporaries(
+        place.string(),
+        [&place](const std::string& old) { return StandsWhole(place, old); },
+        kept);
+    for (std::string& old : kept) {
+      problems.push_back(
+          {DbProblemKind::kOldFileKept, std::move(old), std::string(), {}, {}});
+    }
     for (std::int32_t month = 1; month <= 12; ++month) {
       LibraryOutput output{year, month, (place / FileName(month)).string(),
                            {},   {},    {}};

@@ -56,6 +56,9 @@ enum class DbProblemKind {
                       // back; reason: the system's
   kNotPutBack,        // path: holds the new file, the old one could not be
                       // put back (reason); kept: where the old one is
+  kOldFileKept,       // path: an old file an ended run kept, left where
+                      // it is: the file it was kept for is not in place
+                      // whole, or it does not say which that was
 };
 
 struct DbProblem {

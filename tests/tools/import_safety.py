@@ -24,7 +24,8 @@ and the files it leaves.
     refused (and told a free -n), a file from before sources is its own;
   - a replaced file keeps its mode; -n names that orvo would not read are
     refused; temporaries of runs that are gone are removed, those of a
-    running one kept; a FIFO at an output name is refused without a wait;
+    running one kept, and the old files they kept removed only where the
+    file each stood for is in place and whole, else named; a FIFO at an output name is refused without a wait;
   - SIGTERM, SIGINT and SIGHUP while the files are written leave no
     temporary, and the old import or the new one, never a mix.
 
@@ -503,10 +504,32 @@ def case_stale_temporaries(tmp):
              ".orvo-import-AbC123": True}
     for name in names:
         write(os.path.join(lib, name), "S0720     half a file\n")
+    # Kept old files of a run that is gone: removed where the file each
+    # stood for is in place and whole, else kept and named. One that is
+    # no file of orvo-import's (above) cannot say what it stood for.
+    whole = read(os.path.join(lib, "HISTORY.JUL")).decode()
+    march = read(os.path.join(lib, "HISTORY.MAR")).decode()
+    olds = {f".orvo-import-{gone.pid}-AbC124.old": (whole, False),
+            f".orvo-import-{os.getpid()}-AbC124.old": (whole, True),
+            f".orvo-import-{gone.pid}-AbC125.old":
+                (whole.replace("HISTORY.JUL", "OTHER.JUL"), True),
+            f".orvo-import-{gone.pid}-AbC126.old": (march, True)}
+    for name, (text, _) in olds.items():
+        write(os.path.join(lib, name), text)
+    write(os.path.join(lib, "HISTORY.MAR"), march[:-3])  # cut short
+    names.update({name: kept for name, (_, kept) in olds.items()})
     r = run(["-o", "lib", "calendar.history"], tmp)
     left = {n: os.path.exists(os.path.join(lib, n)) for n in names}
     check("stale temporaries", r.returncode == 0 and left == names,
           f"{r.stderr.decode()} {left}")
+    for name in (f".orvo-import-{gone.pid}-AbC123.old",
+                 f".orvo-import-{gone.pid}-AbC125.old",
+                 f".orvo-import-{gone.pid}-AbC126.old"):
+        check("a kept old file named", f"lib/{name} is an old file".encode()
+              in r.stderr, r.stderr.decode())
+    check("a running import's old file not named",
+          f"-{os.getpid()}-AbC124.old".encode() not in r.stderr,
+          r.stderr.decode())
 
 
 def case_interrupted_run(tmp):
