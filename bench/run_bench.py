@@ -3,7 +3,7 @@
 builds the programs and passes their paths:
 
   run_bench.py ORVO ORVO_IMPORT MAKE_LIBRARY WORK_DIR [--quick] [--only SUBSTR]
-               [--rounds N]
+               [--rounds N] [--ahead ORVO_AHEAD]
 
 The commands of a row run by turns, from this one process, which spawns each
 of them itself: round 1 runs orvo then its floor, round 2 the floor then orvo,
@@ -42,6 +42,10 @@ SCAN_TARGET = 1.3
 STARTUP_TARGET = 1.10
 LIBRARY_TARGET = 1.20
 GROWTH_TARGET = 15.0
+# orvo-ahead against orvo's own day on the same library: a month or 31 days
+# read each file once, as one day does; a year reads every monthly file.
+AHEAD_TARGETS = [(["--month"], 1.5), (["-A", "30"], 1.5), (["-A", "365"], 4.0)]
+AHEAD_TODAY = "20240720"
 # A growth run taking longer than this is stopped and fails its row.
 GROWTH_TIMEOUT = 30.0
 
@@ -282,6 +286,39 @@ def library_rows(rounds):
     return list(libraries)
 
 
+def ahead_rows(libs, rounds):
+    """orvo-ahead's spans against orvo's day (-F of its today, with the year
+    folder of that year) on the imported collection with its year folders
+    and on a library of 1e6 lines."""
+    libraries = []
+    collection = "/usr/share/calendar"
+    if os.path.isdir(collection):
+        out = os.path.join(WORK, "bsd-import-years")
+        shutil.rmtree(out, ignore_errors=True)
+        year = int(AHEAD_TODAY[:4])
+        make([IMPORT, "-o", out, "--years", f"{year}-{year + 1}"] +
+             sorted(os.path.join(collection, f)
+                    for f in os.listdir(collection)
+                    if f.startswith("calendar.")))
+        libraries.append(("BSD collection, year folders", out))
+    if "gen1-1e6" in libs:
+        libraries.append(("gen1-1e6", libs["gen1-1e6"]))
+    day = AHEAD_TODAY[6:] + AHEAD_TODAY[4:6] + AHEAD_TODAY[:4]
+    for name, directory in libraries:
+        year_folder = os.path.join(directory, AHEAD_TODAY[:4])
+        orvo = [ORVO, f"-F{day}", f"-LIB={directory}/"]
+        if os.path.isdir(year_folder):
+            orvo.append(f"-LIB={year_folder}/")
+        warm([p for d, _, fs in os.walk(directory)
+              for p in (os.path.join(d, f) for f in fs)])
+        for span, target in AHEAD_TARGETS:
+            turns = Turns([AHEAD, "-t", AHEAD_TODAY] + span + [directory],
+                          orvo, rounds)
+            record(turns.verdict(target),
+                   f"ahead {' '.join(span)} {name}",
+                   turns.detail(target, floor="orvo"))
+
+
 def memory(name, directory):
     """Peak RSS against 4 MiB plus what the stored matches take from malloc:
     the text with its terminator and the list node of 24 bytes, each a block
@@ -424,19 +461,22 @@ def both(every_run, shapes, libraries):
 
 
 def main(argv):
-    global ORVO, IMPORT, MAKE_LIBRARY, WORK
+    global ORVO, IMPORT, MAKE_LIBRARY, WORK, AHEAD
     args = argv[1:]
     quick = "--quick" in args
     only = None
     rounds = 40
     runs = 1
-    for option in ("--only", "--rounds", "--runs"):
+    AHEAD = None
+    for option in ("--only", "--rounds", "--runs", "--ahead"):
         if option in args:
             at = args.index(option)
             value = args[at + 1]
             del args[at:at + 2]
             if option == "--only":
                 only = value
+            elif option == "--ahead":
+                AHEAD = value
             elif option == "--rounds":
                 rounds = int(value)
             else:
@@ -506,6 +546,8 @@ def main(argv):
                    lambda d: [IMPORT, os.path.join(d, "main.cal")])
             growth("import, N Easter= aliases", "easter",
                    lambda d: [IMPORT, os.path.join(d, "main.cal")])
+        if AHEAD and wanted("ahead"):
+            ahead_rows(libs, 10 if quick else rounds)
         if wanted("memory"):
             for name in ("gen1-1e6", "gen1-1e7"):
                 if name in libs:

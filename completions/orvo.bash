@@ -105,9 +105,13 @@ _orvo_ahead() {
       COMPREPLY=($(compgen -P --leap-day= -W 'feb28 mar1 skip' \
         -- "${cur#--leap-day=}"))
       ;;
+    --month=*)
+      return  # a month, YYYY-MM
+      ;;
     -*)
       COMPREPLY=($(compgen -W '-A -B -t --no-today --since-last
-        --leap-day= -h --help --' -- "$cur"))
+        --leap-day= --month --month= --monday --sunday -h --help --' \
+        -- "$cur"))
       if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then
         compopt -o nospace 2>/dev/null
       fi

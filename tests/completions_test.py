@@ -33,6 +33,8 @@ CASES = [
     ("orvo-ahead --leap-day=m", ["mar1"], ["skip"]),
     ("orvo-ahead --s", ["--since-last"], []),
     ("orvo-ahead --n", ["--no-today"], []),
+    ("orvo-ahead --mo", ["--month", "--monday"], ["--sunday"]),
+    ("orvo-ahead --su", ["--sunday"], ["--month"]),
     ("orvo-ahead d", ["days/", "dogs/"], ["diary.txt"]),
     ("orvo -LI", ["-LIB="], []),
     ("orvo -LIB=d", ["days/", "dogs/"], ["diary.txt"]),

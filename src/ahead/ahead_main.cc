@@ -16,6 +16,7 @@
 #include "ahead/ahead.h"
 #include "ahead/ahead_report.h"
 #include "ahead/ahead_state.h"
+#include "ahead/month_grid.h"
 #include "dates/local_today.h"
 #include "events/database.h"
 #include "events/dir_scan.h"
@@ -31,6 +32,8 @@ constexpr const char kUsage[] =
     "usage: orvo-ahead [-A N] [-B N] [-t YYYYMMDD] [--no-today] "
     "[--since-last]\n"
     "                  [--leap-day=feb28|mar1|skip] DIR...\n"
+    "       orvo-ahead --month[=YYYY-MM] [--monday|--sunday] [-t YYYYMMDD]\n"
+    "                  [--leap-day=feb28|mar1|skip] DIR...\n"
     "Lists the birthdays, reminders and events of the orvo libraries DIR...\n"
     "for today and tomorrow, on a Friday through Monday.\n"
     "  -A N          today and the N days after it\n"
@@ -40,6 +43,10 @@ constexpr const char kUsage[] =
     "  --since-last  also the days since the last run with --since-last\n"
     "  --leap-day=   where 29 February birthdays go in other years\n"
     "                (default mar1)\n"
+    "  --month       the month of today as cal shows it, then its days;\n"
+    "                =YYYY-MM another month, 1583-01 to 9999-12\n"
+    "  --monday, --sunday  the first weekday of the month (default: the\n"
+    "                locale's)\n"
     "Exit status: 0 done, 1 something could not be read or written,\n"
     "2 wrong arguments.\n";
 
@@ -50,6 +57,9 @@ struct Options {
   bool without_today = false;
   bool since_last = false;
   orvo::LeapDay leap_day = orvo::LeapDay::kMar1;
+  bool month = false;
+  std::optional<orvo::GridMonth> month_named;  // --month=YYYY-MM
+  std::optional<std::int32_t> first_weekday;   // --monday, --sunday
   std::vector<std::string> libraries;
 };
 
@@ -81,6 +91,23 @@ std::optional<std::int32_t> ParseDays(std::string_view text) {
   return days;
 }
 
+constexpr const char kMonthRange[] =
+    "--month takes a month YYYY-MM from 1583-01 to 9999-12";
+
+// The options that say which days to show, which the month decides.
+std::optional<int> MonthConflict(const Options& options) {
+  const char* other = options.ahead           ? "-A"
+                      : options.back          ? "-B"
+                      : options.since_last    ? "--since-last"
+                      : options.without_today ? "--no-today"
+                                              : nullptr;
+  if (other == nullptr) {
+    return std::nullopt;
+  }
+  return Usage("--month shows every day of its month, today too: it takes no " +
+               std::string(other));
+}
+
 // Reads the arguments into options; the exit status when the run is to
 // end here (2 for wrong arguments, 0 after --help), or nothing.
 std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
@@ -103,6 +130,18 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
       options.without_today = true;
     } else if (arg == "--since-last") {
       options.since_last = true;
+    } else if (arg == "--month" || arg.rfind("--month=", 0) == 0) {
+      options.month = true;
+      options.month_named.reset();
+      if (arg.size() > 7) {
+        options.month_named =
+            orvo::ParseGridMonth(std::string_view{arg}.substr(8));
+        if (!options.month_named || !orvo::IsGridMonth(*options.month_named)) {
+          return Usage(std::string(kMonthRange) + ": " + Shown(arg));
+        }
+      }
+    } else if (arg == "--monday" || arg == "--sunday") {
+      options.first_weekday = arg == "--monday" ? 1 : 0;
     } else if (arg.rfind("--leap-day=", 0) == 0) {
       const std::string_view value{arg.c_str() + 11, arg.size() - 11};
       const std::optional<orvo::LeapDay> rule = orvo::ParseLeapDay(value);
@@ -140,7 +179,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
   if (options.libraries.empty()) {
     return Usage("no library named");
   }
-  return std::nullopt;
+  if (options.first_weekday && !options.month) {
+    return Usage("--monday and --sunday start the weeks of --month's grid");
+  }
+  return options.month ? MonthConflict(options) : std::nullopt;
 }
 
 // Today in local time, as orvo takes it from the clock.
@@ -178,6 +220,7 @@ bool OutputWritten() {
 
 int main(int argc, char** argv) {
   orvo::ProgramName = "orvo-ahead";
+  orvo::WriteInLargeBlocks();
   Options options;
   if (const std::optional<int> status = ParseArguments(argc, argv, options)) {
     return *status == 0 ? Finish(0) : *status;
@@ -202,6 +245,15 @@ int main(int argc, char** argv) {
     return 1;  // each has been said why
   }
 
+  std::optional<orvo::GridMonth> month;
+  if (options.month) {
+    month = options.month_named.value_or(
+        orvo::GridMonth{today->year, today->month});
+    if (!orvo::IsGridMonth(*month)) {
+      return Usage(std::string(kMonthRange) + "; today's is " +
+                   orvo::FormatGridMonth(*month));
+    }
+  }
   orvo::LastRun last;
   orvo::Missed missed{orvo::Missed::Kind::kNone, 0, std::nullopt};
   if (options.since_last) {
@@ -222,10 +274,16 @@ int main(int argc, char** argv) {
     orvo::FatalError("unable to initilize primary linked list (memory error)");
   }
 
-  const orvo::Span span = orvo::PlanSpan(orvo::SpanRequest{
-      *today, options.ahead, options.back, options.without_today,
-      missed.days});
-  orvo::PrintSpan(libraries, *today, span, options.leap_day, missed);
+  if (month) {
+    orvo::PrintMonth(libraries, *today, *month,
+                     options.first_weekday.value_or(orvo::LocaleFirstWeekday()),
+                     options.leap_day);
+  } else {
+    const orvo::Span span = orvo::PlanSpan(orvo::SpanRequest{
+        *today, options.ahead, options.back, options.without_today,
+        missed.days});
+    orvo::PrintSpan(libraries, *today, span, options.leap_day, missed);
+  }
   if (!OutputWritten()) {
     return 1;
   }

@@ -1,6 +1,7 @@
 #include "ahead/ahead_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ahead/span_reading.h"
 #include "dates/gregorian.h"
 #include "events/database.h"
 #include "events/dir_scan.h"
@@ -28,6 +30,7 @@ namespace {
 // continue an entry two further in, or under the text after a year.
 constexpr std::int32_t kEntryIndent = 2;
 constexpr std::int32_t kUndatedIndent = kEntryIndent + 2;
+static_assert(kEntryIndent <= 4);  // the blanks PrintDay writes it with
 
 // Takes every record out of EventList, in list order, and empties it.
 std::vector<DayEntry> TakeEvents() {
@@ -43,41 +46,48 @@ std::vector<DayEntry> TakeEvents() {
   return entries;
 }
 
-bool IsFolder(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
-}
-
 // The order of the report within a group: CompareEvents, which orvo sorts
 // by, with records that compare equal in the reverse of their reading
 // order, as orvo's sort leaves them.
 void SortAsOrvoDoes(std::vector<DayEntry>& entries) {
-  std::reverse(entries.begin(), entries.end());
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const DayEntry& a, const DayEntry& b) {
+  // The places are sorted, not the entries: a long span sorts thousands,
+  // and moving a place is cheaper than moving a text.
+  std::vector<DayEntry*> order;
+  order.reserve(entries.size());
+  for (auto at = entries.rbegin(); at != entries.rend(); ++at) {
+    order.push_back(&*at);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const DayEntry* a, const DayEntry* b) {
                      // CompareEvents reads the texts only.
                      const EventRecord listed{
-                         a.year, a.kind, const_cast<char*>(a.text.c_str())};
+                         a->year, a->kind, const_cast<char*>(a->text.c_str())};
                      const EventRecord incoming{
-                         b.year, b.kind, const_cast<char*>(b.text.c_str())};
+                         b->year, b->kind, const_cast<char*>(b->text.c_str())};
                      return CompareEvents(incoming, listed) < 0;
                    });
   // Birthdays, then reminders, then events, as orvo prints its groups.
   std::stable_sort(
-      entries.begin(), entries.end(),
-      [](const DayEntry& a, const DayEntry& b) { return a.kind > b.kind; });
+      order.begin(), order.end(),
+      [](const DayEntry* a, const DayEntry* b) { return a->kind > b->kind; });
+  std::vector<DayEntry> sorted;
+  sorted.reserve(entries.size());
+  for (DayEntry* entry : order) {
+    sorted.push_back(std::move(*entry));
+  }
+  entries = std::move(sorted);
 }
 
 // 29 February's birthdays of the plain libraries, for a day of a common
 // year, less those that a year folder of that year already holds on 1 March.
 std::vector<DayEntry> LeapDayBirthdays(
-    const std::vector<AheadLibrary>& libraries, const CivilDate& d) {
+    const std::vector<AheadLibrary>& libraries, const CivilDate& d,
+    SpanReading& reading) {
   const std::int32_t weekday = WeekdayOf(d);
   std::vector<DayEntry> found;
   for (const AheadLibrary& library : libraries) {
-    SearchLibrary(
-        library.search.c_str(),
-        SearchDay{kLeapLookupYear, 2, 29, weekday, true, false, false});
+    reading.Search(library.search, SearchDay{kLeapLookupYear, 2, 29, weekday,
+                                             true, false, false});
   }
   found = TakeEvents();
   if (found.empty()) {
@@ -87,12 +97,11 @@ std::vector<DayEntry> LeapDayBirthdays(
   const CivilDate march_first{d.year, 3, 1};
   for (const AheadLibrary& library : libraries) {
     const std::string year_folder = YearFolder(library, d.year);
-    if (year_folder.empty() || !IsFolder(year_folder)) {
+    if (year_folder.empty() || !reading.IsFolder(year_folder)) {
       continue;
     }
-    SearchLibrary(
-        year_folder.c_str(),
-        SearchDay{d.year, 3, 1, WeekdayOf(march_first), true, false, false});
+    reading.Search(year_folder, SearchDay{d.year, 3, 1, WeekdayOf(march_first),
+                                          true, false, false});
     for (DayEntry& entry : TakeEvents()) {
       copied.emplace(entry.year, std::move(entry.text));
     }
@@ -171,18 +180,25 @@ std::string YearFolder(const AheadLibrary& library, std::int32_t year) {
 
 std::vector<DayEntry> EntriesOn(const std::vector<AheadLibrary>& libraries,
                                 const CivilDate& d, LeapDay leap_day) {
+  SpanReading each_day;  // wants no day: every search reads on its own
+  return EntriesOn(libraries, d, leap_day, each_day);
+}
+
+std::vector<DayEntry> EntriesOn(const std::vector<AheadLibrary>& libraries,
+                                const CivilDate& d, LeapDay leap_day,
+                                SpanReading& reading) {
   ClearEvents();
   const SearchDay day{d.year, d.month, d.day, WeekdayOf(d), true, true, true};
   for (const AheadLibrary& library : libraries) {
-    SearchLibrary(library.search.c_str(), day);
+    reading.Search(library.search, day);
     const std::string year_folder = YearFolder(library, d.year);
-    if (!year_folder.empty() && IsFolder(year_folder)) {
-      SearchLibrary(year_folder.c_str(), day);
+    if (!year_folder.empty() && reading.IsFolder(year_folder)) {
+      reading.Search(year_folder, day);
     }
   }
   std::vector<DayEntry> entries = TakeEvents();
   if (ShowsLeapDayBirthdays(d, leap_day)) {
-    for (DayEntry& entry : LeapDayBirthdays(libraries, d)) {
+    for (DayEntry& entry : LeapDayBirthdays(libraries, d, reading)) {
       entry.moved = true;
       entries.push_back(std::move(entry));
     }
@@ -208,17 +224,27 @@ EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
   }
   // An event, or a birthday of someone not born yet on the day: its year, as
   // orvo shows it.
-  char prefix[24];
-  std::snprintf(prefix, sizeof prefix, "In %4i ", entry.year);
-  return EntryLine{prefix, JoinNote(entry.text, "")};
+  // "In %4i ", without printf's cost: a year a line of a long span.
+  char digits[16];
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, entry.year).ptr;
+  const auto size = static_cast<std::size_t>(end - digits);
+  std::string prefix = "In ";
+  prefix.append(size < 4 ? 4 - size : 0, ' ');
+  prefix.append(digits, size);
+  prefix += ' ';
+  return EntryLine{std::move(prefix), JoinNote(entry.text, "")};
 }
 
 void PrintDay(const CivilDate& d, std::int32_t offset,
               const std::vector<DayEntry>& entries) {
-  std::printf("\n%s\n", DayHeading(d).c_str());
+  std::putchar('\n');
+  std::fputs(DayHeading(d).c_str(), stdout);
+  std::putchar('\n');
   for (const DayEntry& entry : entries) {
     EntryLine line = AheadLine(entry, d, offset);
-    std::printf("%*s%s", kEntryIndent, "", line.prefix.c_str());
+    std::fwrite("    ", 1, kEntryIndent, stdout);
+    std::fputs(line.prefix.c_str(), stdout);
     const auto indent =
         line.prefix.empty()
             ? kUndatedIndent
@@ -228,14 +254,64 @@ void PrintDay(const CivilDate& d, std::int32_t offset,
   }
 }
 
+void WriteInLargeBlocks() {
+  static char block[std::size_t{1} << 15];
+  if (!ShowsControls(stdout)) {
+    std::setvbuf(stdout, block, _IOFBF, sizeof block);
+  }
+}
+
+void WantSpan(SpanReading& reading, CivilDate first, std::int32_t days,
+              LeapDay leap_day) {
+  bool leap_lookups = false;
+  for (std::int32_t i = 0; i < days; ++i, first = NextDay(first)) {
+    reading.Want(first.month, first.day);
+    leap_lookups = leap_lookups || ShowsLeapDayBirthdays(first, leap_day);
+  }
+  if (leap_lookups) {
+    reading.Want(2, 29);  // the plain libraries' 29 February
+    reading.Want(3, 1);   // and what a year folder holds of it
+  }
+}
 
 void PrintSpan(const std::vector<AheadLibrary>& libraries,
                const CivilDate& today, const Span& span, LeapDay leap_day,
-               const Missed& since) {
-  CivilDate day = today;
+               const Missed& since, const SpanHeader& header) {
+  // The first day: span.back days before today, or after it for a span
+  // that starts later (a month ahead).
+  CivilDate first = today;
   for (std::int32_t i = 0; i < span.back; ++i) {
-    day = PreviousDay(day);
+    first = PreviousDay(first);
   }
+  for (std::int32_t i = 0; i > span.back; --i) {
+    first = NextDay(first);
+  }
+  SpanReading reading;
+  WantSpan(reading, first, span.back + span.ahead + 1, leap_day);
+  const auto entries_on = [&](const CivilDate& day, std::int32_t offset) {
+    std::vector<DayEntry> entries =
+        EntriesOn(libraries, day, leap_day, reading);
+    if (offset == 0 && !span.with_today) {
+      // What orvo shows today is left to it; a 29 February birthday that
+      // moved to today it does not show.
+      std::erase_if(entries,
+                    [](const DayEntry& entry) { return !entry.moved; });
+    }
+    return entries;
+  };
+  // A header needs to know every day's entries before the first is shown.
+  std::vector<std::vector<DayEntry>> held;
+  if (header) {
+    std::vector<bool> with_entries;
+    CivilDate day = first;
+    for (std::int32_t offset = -span.back; offset <= span.ahead;
+         ++offset, day = NextDay(day)) {
+      held.push_back(entries_on(day, offset));
+      with_entries.push_back(!held.back().empty());
+    }
+    header(with_entries);
+  }
+  CivilDate day = first;
   CivilDate shown_first{};
   CivilDate shown_last{};
   bool any_day = false;
@@ -243,17 +319,15 @@ void PrintSpan(const std::vector<AheadLibrary>& libraries,
   bool missed_heading = span.missed == 0;
   for (std::int32_t offset = -span.back; offset <= span.ahead;
        ++offset, day = NextDay(day)) {
-    std::vector<DayEntry> entries = EntriesOn(libraries, day, leap_day);
+    const std::vector<DayEntry> entries =
+        header ? std::move(held[static_cast<std::size_t>(offset + span.back)])
+               : entries_on(day, offset);
     if (!missed_heading && offset >= -span.missed && offset < 0 &&
         (!entries.empty() || since.kind == Missed::Kind::kCut)) {
       PrintMissedHeading(since);
       missed_heading = true;
     }
-    if (offset == 0 && !span.with_today) {
-      // What orvo shows today is left to it; a 29 February birthday that
-      // moved to today it does not show.
-      std::erase_if(entries, [](const DayEntry& entry) { return !entry.moved; });
-    } else {
+    if (offset != 0 || span.with_today) {
       if (!any_day) {
         shown_first = day;
         any_day = true;

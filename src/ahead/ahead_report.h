@@ -9,6 +9,7 @@
 #define ORVO_AHEAD_AHEAD_REPORT_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,17 @@ struct DayEntry {
 // events.
 std::vector<DayEntry> EntriesOn(const std::vector<AheadLibrary>& libraries,
                                 const CivilDate& d, LeapDay leap_day);
+// The same through a reading of the whole span, which keeps what each file
+// held for the days it was told to want (WantSpan): the same entries, with
+// each file read once.
+class SpanReading;
+std::vector<DayEntry> EntriesOn(const std::vector<AheadLibrary>& libraries,
+                                const CivilDate& d, LeapDay leap_day,
+                                SpanReading& reading);
+// Tells the reading the days from first on, and those that 29 February's
+// birthdays are looked up on when one of them shows them.
+void WantSpan(SpanReading& reading, CivilDate first, std::int32_t days,
+              LeapDay leap_day);
 
 // Prints "\n", the day's heading and its entries; offset: days after today
 // (negative before), for what a reminder says.
@@ -69,6 +81,10 @@ struct EntryLine {
 EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
                     std::int32_t offset);
 
+// Standard output, where it is no terminal, in blocks larger than stdio's
+// own: a long span writes many lines. Before anything is written.
+void WriteInLargeBlocks();
+
 // The report of a span of days around today: each day that has entries
 // under its heading, or one line saying that none has. The days missed
 // since the last run (`since`, of which the span's last `missed` days
@@ -76,10 +92,14 @@ EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
 // of them that has entries (before the first of them when they are cut).
 // Days before today speak in the past. Today, when the span leaves it out,
 // shows only the 29 February birthdays that moved to it, which orvo does
-// not show.
+// not show. header, when given, is called before the first day with
+// whether each day of the span (the first at index 0) has entries to show:
+// a view put above the days (the month's grid). A span whose back is
+// negative starts after today.
+using SpanHeader = std::function<void(const std::vector<bool>& with_entries)>;
 void PrintSpan(const std::vector<AheadLibrary>& libraries,
                const CivilDate& today, const Span& span, LeapDay leap_day,
-               const Missed& since);
+               const Missed& since, const SpanHeader& header = nullptr);
 
 }  // namespace orvo
 

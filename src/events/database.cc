@@ -157,18 +157,10 @@ void JudgeLine(void* context, const RawLine& raw) {
   if (!MayMatch(raw, day)) {
     return;
   }
-  const RawLine line = CutAtNul(raw);
-  if (line.length() < kMinEntryLength) {
-    return;
+  char text[kEntryTextSize];
+  if (EntryText(raw, text) != 0) {
+    MatchEventLine(text, text + kTextAt, text[kMarkerAt], day);
   }
-  char text[kMaxLineLength + 1];
-  std::memcpy(text, line.chars, line.size);
-  std::size_t size = line.size;
-  if (line.line_feed) {
-    text[size++] = '\n';
-  }
-  text[size] = '\0';
-  MatchEventLine(text, text + kTextAt, text[kMarkerAt], day);
 }
 
 // How the reading of a file ended.
@@ -257,6 +249,11 @@ FileEnd SieveFile(ReadOnlyFile& file, LineSiever& siever,
   }
   return FeedByReading(file, done, siever, block);
 }
+
+// Hands the lines of an open file that pass the sieve to sink, and says so
+// when the file could not be read to its end.
+void SieveOpenFile(ReadOnlyFile& file, const char* path, const LineSieve& sieve,
+                   LineSink sink, void* context);
 
 // Set while the entry that a continuation line would extend is not whole in
 // EventList: its first line, or one of its continuations, could not be
@@ -349,7 +346,38 @@ void SearchDatabase(const char* path, const SearchDay& day) {
     return;  // no line of the file could be stored
   }
   SearchDay wanted = day;  // what JudgeLine is handed, for this file only
-  LineSiever siever(sieve, &JudgeLine, &wanted);
+  SieveOpenFile(file, path, sieve, &JudgeLine, &wanted);
+}
+
+void SieveDatabase(const char* path, const LineSieve& sieve, LineSink sink,
+                   void* context) {
+  ReadOnlyFile file;
+  if (!file.Open(path)) {
+    FatalError("unable to open %s for reading\n",
+               ShownName(stderr, path).c_str());
+  }
+  SieveOpenFile(file, path, sieve, sink, context);
+}
+
+std::size_t EntryText(const RawLine& raw, char* text) {
+  const RawLine line = CutAtNul(raw);
+  if (line.length() < kMinEntryLength) {
+    return 0;
+  }
+  std::memcpy(text, line.chars, line.size);
+  std::size_t size = line.size;
+  if (line.line_feed) {
+    text[size++] = '\n';
+  }
+  text[size] = '\0';
+  return size;
+}
+
+namespace {
+
+void SieveOpenFile(ReadOnlyFile& file, const char* path, const LineSieve& sieve,
+                   LineSink sink, void* context) {
+  LineSiever siever(sieve, sink, context);
   // What was stored before a file ended early stays; the run goes on and
   // ends with status 1.
   switch (SieveFile(file, siever, read_block)) {
@@ -365,6 +393,8 @@ void SearchDatabase(const char* path, const SearchDay& day) {
       break;
   }
 }
+
+}  // namespace
 
 void ClearEvents() {
   while (ListFirst(EventList) != 0) {

@@ -5,8 +5,11 @@
 #ifndef ORVO_EVENTS_DATABASE_H_
 #define ORVO_EVENTS_DATABASE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+
+#include "events/line_reader.h"
 
 namespace orvo {
 
@@ -47,6 +50,20 @@ SearchDay DayInForce();
 void SearchDatabase(const char* path, const SearchDay& day);
 // The same for the date in force.
 void SearchDatabase(const char* path);
+
+// Reads the file at path once and hands every line that may pass the sieve
+// to sink, in file order (LineSiever), for a caller that judges the lines
+// itself: one reading that serves many days. Ends the run through FatalError
+// when the file cannot be opened and says so when it could not be read to
+// its end, as SearchDatabase does.
+void SieveDatabase(const char* path, const LineSieve& sieve, LineSink sink,
+                   void* context);
+
+// A line as MatchEventLine takes it: cut at a NUL, its line feed put back,
+// NUL-terminated in text, which has room for kEntryTextSize bytes. Its
+// length, or 0 for a line too short to be an entry (nothing is written).
+inline constexpr std::size_t kEntryTextSize = kMaxLineLength + 1;
+std::size_t EntryText(const RawLine& raw, char* text);
 
 // Judges one entry line (positions 0-8 in line, the marker at 9, the text
 // from 10 on) and stores it when it falls on day; 1 when a record was stored

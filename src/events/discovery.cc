@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "dates/names.h"
 #include "events/database.h"
@@ -103,9 +105,13 @@ std::string SearchPattern(std::string_view path, PathStyle style) {
                    parts.extension, style);
 }
 
-void SearchLibrary(const char* path) { SearchLibrary(path, DayInForce()); }
+namespace {
 
-void SearchLibrary(const char* path, const SearchDay& day) {
+// Hands the full path and name of every entry of the listing for path that
+// `wanted` takes to `found`, in listing order, then says so when the
+// listing was cut short.
+template <class Wanted, class Found>
+void WalkLibrary(const char* path, Wanted wanted, Found found) {
   const std::string pattern = SearchPattern(path);
   // The entries' paths take the pattern's drive and directory.
   const PathParts parts = SplitPath(pattern);
@@ -114,13 +120,13 @@ void SearchLibrary(const char* path, const SearchDay& day) {
   if (scan.First(pattern.c_str())) {
     do {
       const std::string_view name = scan.Name();
-      if (!IsDatabaseFileName(name, day.month)) {
+      if (!wanted(name)) {
         continue;
       }
       const std::size_t dot = name.rfind('.');
       const std::string full_path = BuildPath(
           parts.drive, parts.directory, name.substr(0, dot), name.substr(dot));
-      SearchDatabase(full_path.c_str(), day);
+      found(full_path, name);
     } while (scan.Next());
   }
   // A listing cut short is no end of the library: the databases it did not
@@ -133,6 +139,43 @@ void SearchLibrary(const char* path, const SearchDay& day) {
     ReportError("error listing %s: %s", ShownName(stderr, listed).c_str(),
                 std::strerror(scan.Error()));
   }
+}
+
+}  // namespace
+
+void SearchLibrary(const char* path) { SearchLibrary(path, DayInForce()); }
+
+void SearchLibrary(const char* path, const SearchDay& day) {
+  WalkLibrary(
+      path,
+      [&](std::string_view name) {
+        return IsDatabaseFileName(name, day.month);
+      },
+      [&](const std::string& full_path, std::string_view) {
+        SearchDatabase(full_path.c_str(), day);
+      });
+}
+
+std::vector<LibraryFile> ListLibrary(const char* path) {
+  std::vector<LibraryFile> files;
+  WalkLibrary(
+      path,
+      [](std::string_view name) {
+        for (std::int32_t month = 1; month <= 12; ++month) {
+          if (IsDatabaseFileName(name, month)) {
+            return true;
+          }
+        }
+        return false;
+      },
+      [&](const std::string& full_path, std::string_view name) {
+        LibraryFile file{full_path, {}};
+        for (std::int32_t month = 1; month <= 12; ++month) {
+          file.months[month - 1] = IsDatabaseFileName(name, month);
+        }
+        files.push_back(std::move(file));
+      });
+  return files;
 }
 
 }  // namespace orvo

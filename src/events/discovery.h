@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "events/database.h"
 #include "events/dir_scan.h"
@@ -21,6 +22,18 @@ namespace orvo {
 void SearchLibrary(const char* path, const SearchDay& day);
 // The same for the date in force (DayInForce).
 void SearchLibrary(const char* path);
+
+// A database file of a library, and the months (0 = January) in which
+// SearchLibrary reads it.
+struct LibraryFile {
+  std::string path;
+  bool months[12];
+};
+// The database files SearchLibrary reads for path in some month, in the
+// order of the listing, which is made once; a listing cut short is said as
+// SearchLibrary says it. For a program that reads each file once for many
+// days.
+std::vector<LibraryFile> ListLibrary(const char* path);
 
 // Whether SearchLibrary reads a directory entry called name while month
 // (1..12; any other value allows no monthly file) is in force: a name that
