@@ -198,6 +198,14 @@ def growth(kind, directory, n):
         lines = ["Easter=Ostern%d" % i for i in range(n)]
         lines += ["Ostern%d\tentry %d" % (i, i) for i in range(n)]
         write(os.path.join(directory, "main.cal"), lines)
+    elif kind == "softbreaks":
+        # One name in quoted-printable over N lines, each ending in a soft
+        # break, and the card's birthday after it.
+        lines = ["BEGIN:VCARD", "VERSION:2.1",
+                 "FN;ENCODING=QUOTED-PRINTABLE:Ada="]
+        lines += ["=20a=" for _ in range(n)]
+        lines += ["Lovelace", "BDAY:1815-12-10", "END:VCARD"]
+        write(os.path.join(directory, "cards.vcf"), lines)
     else:
         sys.exit("make_shapes.py: no growth input " + kind)
 

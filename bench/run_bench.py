@@ -546,6 +546,8 @@ def main(argv):
                    lambda d: [IMPORT, os.path.join(d, "main.cal")])
             growth("import, N Easter= aliases", "easter",
                    lambda d: [IMPORT, os.path.join(d, "main.cal")])
+            growth("import, N quoted-printable soft breaks", "softbreaks",
+                   lambda d: [IMPORT, os.path.join(d, "cards.vcf")])
         if AHEAD and wanted("ahead"):
             ahead_rows(libs, 10 if quick else rounds)
         if wanted("memory"):

@@ -750,13 +750,23 @@ VcardResult ReadVcards(std::string_view data, const std::string& file) {
     // vCard 2.1 folds only before blanks and keeps them; 3.0 and 4.0 drop
     // the one blank that starts the folded part.
     bool keep_blank = card.version() == "2.1";
+    // Asked once a line: the head before the colon stays as it is while
+    // the value grows, and parsing the whole line again at each soft break
+    // would cost the square of its length.
+    int quoted_printable = -1;  // not yet known
+    const auto head_is_quoted_printable = [&] {
+      if (quoted_printable < 0) {
+        quoted_printable = HeadIsQuotedPrintable(logical) ? 1 : 0;
+      }
+      return quoted_printable == 1;
+    };
     for (;;) {
       if (i < lines.size() && !lines[i].text.empty() &&
           IsAsciiBlank(lines[i].text.front())) {
         logical.append(lines[i].text.substr(keep_blank ? 0 : 1));
         ++i;
       } else if (i < lines.size() && !logical.empty() &&
-                 logical.back() == '=' && HeadIsQuotedPrintable(logical) &&
+                 logical.back() == '=' && head_is_quoted_printable() &&
                  !EndsOrBeginsCard(lines[i])) {
         logical.pop_back();  // a quoted-printable soft break
         logical.append(lines[i].text);
