@@ -308,6 +308,56 @@ TEST(VcardReaderTest, ExportersAndFaults) {
   }
 }
 
+// Controls, escapes, charsets and agents: each case fails on a change of
+// the rule it names.
+TEST(VcardReaderTest, ControlsEscapesCharsetsAndAgents) {
+  const CardCase cases[] = {
+      {"C1 controls in UTF-8 are blanks, as ESC is",
+       "BEGIN:VCARD\nVERSION:3.0\nFN:\xC2\x80"
+       "Ada\xC2\x85Love\x1Blace\xC2\x9F\nBDAY:1990-07-20\nEND:VCARD\n",
+       "B 07-20 1990 @4 Ada Love lace\n"},
+      {"the bytes Windows-1252 leaves undefined are blanks",
+       "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=Windows-1252:A\x81"
+       "B\x8D"
+       "C\x8F"
+       "D\x90"
+       "E\x9D"
+       "F \x80\nBDAY:19900720\nEND:VCARD\n",
+       "B 07-20 1990 @4 A B C D E F \xE2\x82\xAC\n"},
+      {"ISO-8859-1's C1 controls are blanks, its letters not",
+       "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=ISO-8859-1:J\x85\xF6rg\n"
+       "BDAY:19900720\nEND:VCARD\n",
+       "B 07-20 1990 @4 J \xC3\xB6rg\n"},
+      {"\\N is a line break, shown as a blank",
+       "BEGIN:VCARD\nVERSION:3.0\nFN:Ada\\NLovelace\nBDAY:1990-07-20\n"
+       "END:VCARD\n",
+       "B 07-20 1990 @4 Ada Lovelace\n"},
+      {"ISO-8859-15's 0xBD is oe",
+       "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=ISO-8859-15:C\xBDur\n"
+       "BDAY:19900720\nEND:VCARD\n",
+       "B 07-20 1990 @4 C\xC5\x93ur\n"},
+      {"an empty quoted charset is named as it is",
+       "BEGIN:VCARD\nVERSION:3.0\nFN;CHARSET=\"\":Ada\nBDAY:1990-07-20\n"
+       "END:VCARD\n",
+       "B 07-20 1990 @4 Ada\nnote @3 charset \"\" not converted; the text is "
+       "kept as it is [Ada]\n"},
+      {"an empty AGENT before END:VCARD leaves the next card alone",
+       "BEGIN:VCARD\nVERSION:2.1\nFN:Tom\nBDAY:19800101\nAGENT:\nEND:VCARD\n"
+       "BEGIN:VCARD\nVERSION:2.1\nFN:Una\nBDAY:19810101\nEND:VCARD\n",
+       "B 01-01 1980 @4 Tom\nB 01-01 1981 @10 Una\n"},
+      {"a 3.0 AGENT whole on its line ends nothing but itself",
+       "BEGIN:VCARD\nVERSION:3.0\nFN:Tom\nBDAY:1980-01-01\n"
+       "AGENT:BEGIN:VCARD\\nFN:Joe\\nBDAY:1970-01-01\\nEND:VCARD\n"
+       "END:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:Una\nBDAY:1981-01-01\n"
+       "END:VCARD\n",
+       "B 01-01 1980 @4 Tom\nB 01-01 1981 @10 Una\n"},
+  };
+  for (const CardCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Shown(ReadVcards(c.file, "cards.vcf")), c.expected);
+  }
+}
+
 TEST(VcardReaderTest, TellsAVcardByItsFirstLine) {
   EXPECT_TRUE(LooksLikeVcard("BEGIN:VCARD\r\n"));
   EXPECT_TRUE(LooksLikeVcard("\xEF\xBB\xBF\n\n  begin:vcard\n"));
