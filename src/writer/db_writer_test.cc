@@ -248,6 +248,29 @@ TEST(DbWriterAdd, WhatMovesGoesToTheYearsOfTheSpan) {
   EXPECT_EQ(Names(lib + "/2027").size(), 12u);
 }
 
+TEST(DbWriterAdd, TheSpansLastYearGetsWhatTheYearAfterGives) {
+  DbWriter writer("T");
+  writer.SetYears(2027, 2027);
+  std::string reason;
+  // 120 days before Easter 2028 (16 April) is 18 December 2027.
+  ImportEntry early;
+  early.rule = DateRule::kEasterOffset;
+  early.offset = -120;
+  early.text = "Four months before Easter";
+  ASSERT_TRUE(writer.Add(early, reason)) << reason;
+  // 2027, the last year of the span, is a common year: 1 March.
+  ASSERT_TRUE(writer.Add(Fixed(2, 29, "Leap day"), reason)) << reason;
+  EXPECT_EQ(writer.Years(), (std::vector<std::int32_t>{2027}));
+  TempDir dir;
+  const std::string lib = dir / "lib";
+  std::vector<DbProblem> problems;
+  ASSERT_EQ(writer.WriteLibrary(lib, false, problems), DbWriteResult::kWritten);
+  EXPECT_NE(AfterHeading(lib + "/2027/T.DEC")
+                .find("S1218     Four months before Easter\n"),
+            std::string::npos);
+  EXPECT_EQ(AfterHeading(lib + "/2027/T.MAR"), "S0301     Leap day\n");
+}
+
 // Every name in the folder with what it holds (a link: where it points).
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> out;
@@ -510,6 +533,22 @@ TEST_F(DbWriterLibrary, TheHeaderRecordsTheSourcesAndAnotherSourceIsRefused) {
   EXPECT_NE(ReadFile(lib_ + "/HISTORY.JUL")
                 .find("*  source: /cal/de_DE/calendar.feiertag\n"),
             std::string::npos);
+}
+
+TEST_F(DbWriterLibrary, AFileOfTheSameNameDoesNotReplaceStandardInput) {
+  writer_.set_sources({"-"});
+  const auto before = FirstImport();
+  DbWriter file("HISTORY");
+  std::string reason;
+  ASSERT_TRUE(file.Add(Fixed(7, 21, "From a file"), reason));
+  file.set_sources({"/home/you/HISTORY"});
+  std::vector<DbProblem> problems;
+  EXPECT_EQ(file.WriteLibrary(lib_, false, problems),
+            DbWriteResult::kNothingWritten);
+  ASSERT_EQ(problems.size(), 12u);
+  EXPECT_EQ(problems[0].kind, DbProblemKind::kFromOtherSource);
+  EXPECT_EQ(problems[0].sources, (std::vector<std::string>{"-"}));
+  EXPECT_EQ(Snapshot(lib_), before);
 }
 
 TEST_F(DbWriterLibrary, AFileFromBeforeSourcesWereRecordedIsItsOwn) {
