@@ -127,6 +127,11 @@ TEST(BsdReader, LinesOfOneFile) {
        "07/15\tBlanks at the end  \t\v\n\tand here too \n07/16\tTab\t\n",
        {"E 7/15 S 0 [Blanks at the end|and here too] @1 x2",
         "E 7/16 S 0 [Tab] @3 x1"}},
+      // An apostrophe opens a quotation too, to the end of the line.
+      {"a comment marker after a single quote is text",
+       "07/20\tDon't /* miss */ it\n07/21\tplain /* gone */ text\n",
+       {"E 7/20 S 0 [Don't /* miss */ it] @1 x1",
+        "E 7/21 S 0 [plain  text] @2 x1"}},
       {"a comment marker inside quotes is text",
        "07/20\tHe said \"/* not a comment */\"\n",
        {"E 7/20 S 0 [He said \"/* not a comment */\"] @1 x1"}},
@@ -221,6 +226,26 @@ TEST(BsdReader, IncludesAreFollowedOnceAndACycleIsNot) {
   recorder.log.clear();
   ASSERT_TRUE(reader.Read(a, error)) << error;
   EXPECT_TRUE(recorder.log.empty());
+}
+
+TEST(BsdReader, IncludesNestThirtyTwoDeep) {
+  // level0 includes level1, which includes level2, ... level33: the 32nd
+  // include is read, the 33rd refused.
+  TempDir dir;
+  for (int level = 0; level <= 33; ++level) {
+    dir.Write("level" + std::to_string(level),
+              "#include \"level" + std::to_string(level + 1) +
+                  "\"\n07/20\tlevel " + std::to_string(level) + "\n");
+  }
+  Recorder recorder;
+  BsdReader reader({}, recorder);
+  std::string error;
+  ASSERT_TRUE(reader.Read(dir / "level0", error)) << error;
+  ASSERT_EQ(recorder.log.size(), 34u);
+  EXPECT_EQ(recorder.log.front(), "P too-deep  @1");
+  EXPECT_EQ(recorder.log[1], "E 7/20 S 0 [level 32] @2 x1");
+  EXPECT_EQ(recorder.log.back(), "E 7/20 S 0 [level 0] @2 x1");
+  EXPECT_TRUE(reader.missed_include());
 }
 
 TEST(BsdReader, AFileThatCannotBeReadIsAResult) {
