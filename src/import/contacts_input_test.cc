@@ -67,6 +67,8 @@ TEST(ContactsInputTest, WideTextBecomesUtf8) {
        ""},
       {"\xFF\xFE\0\0B\0\0\0"s, "\xFF\xFE\0\0B\0\0\0"s,
        "UTF-32 text; orvo-import reads UTF-8 (and UTF-16)"},
+      {"\0\0\xFE\xFF\0\0\0B"s, "\0\0\xFE\xFF\0\0\0B"s,
+       "UTF-32 text; orvo-import reads UTF-8 (and UTF-16)"},
       // Not wide: UTF-8, a NUL only after the first line, all NULs.
       {"\xEF\xBB\xBF"
        "07/20\tA\n",

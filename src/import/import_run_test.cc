@@ -115,6 +115,26 @@ TEST(ImportRunTest, AnUnreadInputFailsTheRun) {
   EXPECT_TRUE(outcome.nothing_written);
 }
 
+TEST(ImportRunTest, Utf32IsRefusedEitherWay) {
+  using namespace std::string_literals;
+  for (const std::string& mark : {"\xFF\xFE\0\0"s, "\0\0\xFE\xFF"s}) {
+    const TempDir dir;
+    ImportOptions options;
+    options.name = "TEST";
+    options.output_dir = dir / "lib";
+    options.files = {dir.Write("wide.vcf", mark + "\0\0\0B\0\0\0E"s)};
+    ImportOutcome outcome;
+    const std::string messages =
+        CaptureStderr([&] { outcome = RunImport(options); });
+    EXPECT_NE(messages.find("wide.vcf: UTF-32 text; orvo-import reads UTF-8"),
+              std::string::npos)
+        << messages;
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(ReadFile(dir / "lib/TEST.JAN"), "<missing>");
+  }
+}
+
 TEST(ImportRunTest, InputsOfNoDateWriteNothingUnlessAllowed) {
   const TempDir dir;
   ImportOptions options;
