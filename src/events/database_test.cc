@@ -948,5 +948,32 @@ TEST_F(DatabaseTest, AChangeWhileReadIsToldOnlyWhenItAltersWhatWasThere) {
   }
 }
 
+// Lines appended between the open and the first read are read with the
+// rest, and are no part of what the file held at open: not stored, and
+// nothing to tell.
+TEST_F(DatabaseTest, ALineAppendedBeforeTheFirstReadIsNotShown) {
+  SetDate(7, 20, kSunday);
+  TempDir dir;
+  const std::string path =
+      dir.Write("test.ALL", "S07201969 there at open\nS07211969 another day\n");
+  testing::WaitForTheFileClock(path);
+  std::string err;
+  {
+    testing::ScopedFileHook hook(
+        testing::FileCall::kRead, 1,
+        [&] {
+          std::ofstream(path, std::ios::binary | std::ios::app)
+              << "S07201969 appended before the first read\n";
+        },
+        testing::HookTime::kBefore);
+    err = testing::CaptureStderr([&] { SearchDatabase(path.c_str()); });
+    EXPECT_TRUE(hook.Ran());
+  }
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(RunIncomplete);
+  EXPECT_EQ(StoredEvents(),
+            (std::vector<Stored>{{1969, kEventGroup, "there at open\n"}}));
+}
+
 }  // namespace
 }  // namespace orvo

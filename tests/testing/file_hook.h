@@ -40,15 +40,25 @@ enum class FileCall {
 // action once. n <= 0 disarms.
 void RunAfterFileCall(FileCall call, long n, std::function<void()> action);
 
+// The same, but just before the n-th call is made: a change lands between
+// the open and the first read.
+void RunBeforeFileCall(FileCall call, long n, std::function<void()> action);
+
 // True once the armed action has run.
 bool FileHookRan();
 
 // Arms RunAfterFileCall and disarms when it goes out of scope, so a test
 // that stops early leaves no trap for the next one.
+enum class HookTime { kAfter, kBefore };
 class ScopedFileHook {
  public:
-  ScopedFileHook(FileCall call, long n, std::function<void()> action) {
-    RunAfterFileCall(call, n, std::move(action));
+  ScopedFileHook(FileCall call, long n, std::function<void()> action,
+                 HookTime when = HookTime::kAfter) {
+    if (when == HookTime::kBefore) {
+      RunBeforeFileCall(call, n, std::move(action));
+    } else {
+      RunAfterFileCall(call, n, std::move(action));
+    }
   }
   ~ScopedFileHook() { RunAfterFileCall(FileCall::kRead, 0, nullptr); }
   ScopedFileHook(const ScopedFileHook&) = delete;
