@@ -191,14 +191,19 @@ std::string AfterHeading(const std::string& path) {
   return content.substr(content.find('\n') + 1);
 }
 
+ImportEntry FromEaster(std::int32_t offset, const char* text) {
+  ImportEntry entry;
+  entry.rule = DateRule::kEasterOffset;
+  entry.offset = offset;
+  entry.text = text;
+  return entry;
+}
+
 TEST(DbWriterAdd, WhatMovesGoesToTheYearsOfTheSpan) {
   DbWriter writer("T");
   writer.SetYears(2027, 2028);
   std::string reason;
-  ImportEntry good_friday;
-  good_friday.rule = DateRule::kEasterOffset;
-  good_friday.offset = -2;
-  good_friday.text = "Good Friday";
+  const ImportEntry good_friday = FromEaster(-2, "Good Friday");
   ASSERT_TRUE(writer.Add(good_friday, reason)) << reason;
   // From the year before: 300 days after Easter 2026 is 30 January 2027.
   ImportEntry late = good_friday;
@@ -253,11 +258,8 @@ TEST(DbWriterAdd, TheSpansLastYearGetsWhatTheYearAfterGives) {
   writer.SetYears(2027, 2027);
   std::string reason;
   // 120 days before Easter 2028 (16 April) is 18 December 2027.
-  ImportEntry early;
-  early.rule = DateRule::kEasterOffset;
-  early.offset = -120;
-  early.text = "Four months before Easter";
-  ASSERT_TRUE(writer.Add(early, reason)) << reason;
+  ASSERT_TRUE(writer.Add(FromEaster(-120, "Four months before Easter"), reason))
+      << reason;
   // 2027, the last year of the span, is a common year: 1 March.
   ASSERT_TRUE(writer.Add(Fixed(2, 29, "Leap day"), reason)) << reason;
   EXPECT_EQ(writer.Years(), (std::vector<std::int32_t>{2027}));
