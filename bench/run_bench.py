@@ -130,11 +130,11 @@ class Turns:
     def verdict(self, target):
         return "PASS" if self.median() <= target else "FAIL"
 
-    def detail(self, target, unit="ms", floor="cat"):
+    def detail(self, target, unit="ms", floor="cat", timed="orvo"):
         scale = 1e3 if unit == "ms" else 1e6
         q1, q3 = self.quartiles()
         return (f"x {floor} {self.median():5.3f} (<= {target})  quartiles "
-                f"{q1:5.3f}-{q3:5.3f}  orvo {statistics.median(self.a) * scale:8.2f} {unit}"
+                f"{q1:5.3f}-{q3:5.3f}  {timed} {statistics.median(self.a) * scale:8.2f} {unit}"
                 f"  {floor} {statistics.median(self.b) * scale:8.2f} {unit}")
 
 
@@ -316,7 +316,7 @@ def ahead_rows(libs, rounds):
                           orvo, rounds)
             record(turns.verdict(target),
                    f"ahead {' '.join(span)} {name}",
-                   turns.detail(target, floor="orvo"))
+                   turns.detail(target, floor="orvo", timed="ahead"))
 
 
 def memory(name, directory):

@@ -35,6 +35,7 @@ static_assert(kEntryIndent <= 4);  // the blanks PrintDay writes it with
 // Takes every record out of EventList, in list order, and empties it.
 std::vector<DayEntry> TakeEvents() {
   std::vector<DayEntry> entries;
+  entries.reserve(static_cast<std::size_t>(EventCount));
   if (ListFirst(EventList) != 0) {
     do {
       EventRecord record;
@@ -50,8 +51,11 @@ std::vector<DayEntry> TakeEvents() {
 // by, with records that compare equal in the reverse of their reading
 // order, as orvo's sort leaves them.
 void SortAsOrvoDoes(std::vector<DayEntry>& entries) {
-  // The places are sorted, not the entries: a long span sorts thousands,
-  // and moving a place is cheaper than moving a text.
+  if (entries.size() < 2) {
+    return;
+  }
+  // The places are sorted, not the entries: a day of a large library sorts
+  // thousands, and moving a place is cheaper than moving a text.
   std::vector<DayEntry*> order;
   order.reserve(entries.size());
   for (auto at = entries.rbegin(); at != entries.rend(); ++at) {
