@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "dates/moving_days.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 
@@ -672,20 +673,23 @@ class Reader {
     return true;
   }
 
-  // The dates of the rules from the day before the span to the day after.
+  // The dates of the rules from the first day an occurrence can reach the
+  // span from to the day after it.
   bool FollowRules(const Event& event, const Properties& properties,
                    std::vector<icaltimetype>& occurrences) {
+    // An occurrence of several days reaches into the span from before it.
+    const std::int32_t lead = kMarginDays + properties.days - 1;
     // More distinct occurrences than days between the margins means more
     // than one a day: an hourly rule would bury every other entry of the
     // day. A daily one fits, however long it runs.
-    std::size_t limit = static_cast<std::size_t>(2 * kMarginDays);
+    std::size_t limit = static_cast<std::size_t>(lead + kMarginDays);
     for (std::int32_t year = span_.first_year; year <= span_.last_year;
          ++year) {
       limit += static_cast<std::size_t>(icaltime_days_in_year(year));
     }
     std::set<Stamp> followed;
     for (const icalrecurrencetype& rule : properties.rules) {
-      if (!FollowRule(event, rule, properties.start, limit, followed,
+      if (!FollowRule(event, rule, properties.start, lead, limit, followed,
                       occurrences)) {
         return false;
       }
@@ -694,8 +698,8 @@ class Reader {
   }
 
   bool FollowRule(const Event& event, const icalrecurrencetype& rule,
-                  const icaltimetype& start, std::size_t limit,
-                  std::set<Stamp>& followed,
+                  const icaltimetype& start, std::int32_t lead,
+                  std::size_t limit, std::set<Stamp>& followed,
                   std::vector<icaltimetype>& occurrences) {
     std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
         icalrecur_iterator_new(rule, start));
@@ -703,12 +707,13 @@ class Reader {
       Skip(event, "unreadable date or rule", "a rule libical cannot follow");
       return false;
     }
-    // The day before the span (in the event's notation, a day's margin
-    // for a UTC time placed on a local date).
+    // `lead` days before the span (in the event's notation, with a day's
+    // margin for a UTC time placed on a local date).
+    const CivilDate first_day = AddDays({span_.first_year, 1, 1}, -lead);
     icaltimetype from = start;
-    from.year = span_.first_year - 1;
-    from.month = 12;
-    from.day = 32 - kMarginDays;
+    from.year = first_day.year;
+    from.month = first_day.month;
+    from.day = first_day.day;
     Stamp first = {from.year, from.month, from.day, 0, 0, 0};
     Stamp last = {span_.last_year + 1, 1, kMarginDays, 23, 59, 60};
     if (rule.count == 0 && icaltime_compare(start, from) < 0) {
@@ -724,16 +729,14 @@ class Reader {
         Skip(event, "rule too slow to follow");
         return false;
       }
-      if (next.year < span_.first_year - 1) {
+      if (StampOf(next) < first) {
         continue;
       }
       occurrences.push_back(next);
-      if (!(StampOf(next) < first)) {
-        followed.insert(StampOf(next));
-        if (followed.size() > limit) {
-          Skip(event, "recurs more often than daily");
-          return false;
-        }
+      followed.insert(StampOf(next));
+      if (followed.size() > limit) {
+        Skip(event, "recurs more often than daily");
+        return false;
       }
     }
   }

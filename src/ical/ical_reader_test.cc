@@ -4,8 +4,11 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvo {
 namespace {
@@ -433,6 +436,86 @@ TEST_F(IcalReaderTest, DailyRulesWithoutEndFitAnySpan) {
       skips += s.reason;
     }
     EXPECT_EQ(skips, c.skip);
+  }
+}
+
+// The days an event is written on, in order, each with its text when it is
+// not the event's own ("Walk"), and the skips: as many as `expected` names.
+struct DatesCase {
+  const char* name;
+  std::string file;
+  CalendarSpan span;
+  const char* expected;  // the first days, "2027-01-01 2027-01-08 ..."
+};
+
+std::string Days(const CalendarResult& result, std::size_t words) {
+  std::vector<std::string> days;
+  for (const ImportEntry& e : result.entries) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", e.date_year,
+                  e.month, e.day);
+    days.push_back(std::string(buffer) +
+                   (e.text == "Walk" ? "" : " (" + e.text + ")"));
+  }
+  std::sort(days.begin(), days.end());
+  std::string out;
+  for (const std::string& day : days) {
+    if (words-- == 0) {
+      break;
+    }
+    out += (out.empty() ? "" : " ") + day;
+  }
+  for (const CalendarSkip& s : result.skips) {
+    out += " / " + s.reason + (s.detail.empty() ? "" : ": " + s.detail);
+  }
+  return out;
+}
+
+std::size_t Words(const char* text) {
+  std::size_t words = 0;
+  for (std::string_view rest = text; !rest.empty();) {
+    if (rest.substr(0, 3) == " / ") {
+      break;
+    }
+    std::size_t space = rest.find(' ');
+    if (rest[0] != '(') {
+      ++words;
+    }
+    rest.remove_prefix(space == std::string_view::npos ? rest.size()
+                                                       : space + 1);
+  }
+  return words;
+}
+
+std::string Walk(const std::string& lines) {
+  return Calendar("BEGIN:VEVENT\r\nUID:w\r\n" + lines +
+                  "SUMMARY:Walk\r\nEND:VEVENT\r\n");
+}
+
+// Which occurrences a series has, and which days they cover.
+TEST_F(IcalReaderTest, Occurrences) {
+  const DatesCase cases[] = {
+      {"a yearly event over New Year begun years before keeps its January",
+       Walk("DTSTART;VALUE=DATE:20201221\r\nDTEND;VALUE=DATE:20210105\r\n"
+            "RRULE:FREQ=YEARLY\r\n"),
+       {2026, 2027},
+       "2026-01-01 2026-01-02 2026-01-03 2026-01-04 2026-12-21"},
+      {"a weekly five-day event begun before the span keeps its first days",
+       Walk("DTSTART;VALUE=DATE:20261207\r\nDURATION:P5D\r\n"
+            "RRULE:FREQ=WEEKLY\r\n"),
+       {2027, 2027},
+       "2027-01-01 2027-01-04"},
+      {"a monthly week-long event from the 28th keeps the next month's days",
+       Walk("DTSTART;VALUE=DATE:20260928\r\nDTEND;VALUE=DATE:20261005\r\n"
+            "RRULE:FREQ=MONTHLY\r\n"),
+       {2027, 2027},
+       "2027-01-01 2027-01-02 2027-01-03 2027-01-28"},
+  };
+  for (const DatesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Days(ReadICalendar(c.file, "events.ics", c.span),
+                   Words(c.expected)),
+              c.expected);
   }
 }
 
