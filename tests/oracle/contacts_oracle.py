@@ -12,6 +12,25 @@ occurrence recurring_ical_events expands (EXDATE, RDATE and RECURRENCE-ID
 included). Missing, extra and wrong years must all be 0. Skips are
 printed, counted by reason. Status 77 (skipped) where an oracle is not
 installed.
+
+Where recurring_ical_events (2.0) does not follow RFC 5545, the calendar
+is first rewritten by the RFC's rules (rfc_model), and the library expands
+what it handles right:
+- One UID, several versions: the newest component without RECURRENCE-ID
+  is the event (highest SEQUENCE, then the later LAST-MODIFIED, then the
+  later DTSTAMP, then the later in the file); the others are dropped, and
+  so are the overrides (RECURRENCE-ID) with a lower SEQUENCE than it. Of
+  two overrides of one occurrence (RECURRENCE-ID compared as a moment) the
+  same order keeps one. The library compares SEQUENCE only where both have
+  one, and mixes the occurrences of two versions.
+- RDATE;VALUE=PERIOD: an occurrence at the period's start, in its TZID
+  (the library cannot read periods, and icalendar drops their TZID).
+- RECURRENCE-ID;RANGE=THISANDFUTURE: every later occurrence of the series
+  (of its rule and RDATEs) up to the next such override of the UID is
+  replaced by one shifted as the override shifts its own (DTSTART less
+  RECURRENCE-ID, wall-clock time), with the override's length, summary
+  and status; an override of one occurrence wins over it. The library
+  takes every override for one occurrence.
 """
 
 import argparse
@@ -198,6 +217,135 @@ def plain_yearly(master, changed):
         all(allowed.get(k) == list(v) for k, v in rules.items() if k != "FREQ")
 
 
+def instant(value):
+    """A date, a floating time or a moment (a zoned time as UTC), each
+    comparable with its own kind."""
+    if isinstance(value, datetime.datetime) and value.tzinfo is not None:
+        return value.astimezone(datetime.timezone.utc)
+    return value
+
+
+def utc_stamp(component, name):
+    value = component.get(name)
+    if value is None or not isinstance(value.dt, datetime.datetime):
+        return datetime.datetime.min.replace(tzinfo=datetime.timezone.utc)
+    dt = value.dt
+    if dt.tzinfo is None:
+        dt = dt.replace(tzinfo=datetime.timezone.utc)
+    return dt.astimezone(datetime.timezone.utc)
+
+
+def version_key(component, index):
+    """Newer versions sort later."""
+    return (int(component.get("SEQUENCE", 0)), utc_stamp(component, "LAST-MODIFIED"),
+            utc_stamp(component, "DTSTAMP"), index)
+
+
+def period_rdates_as_starts(event):
+    """RDATE;VALUE=PERIOD as the periods' starts, in their TZID."""
+    rdates = event.get("RDATE")
+    if rdates is None:
+        return
+    kept = []
+    for prop in rdates if isinstance(rdates, list) else [rdates]:
+        zone = prop.params.get("TZID")
+        for value in prop.dts:
+            dt = value.dt
+            if isinstance(dt, tuple):
+                dt = dt[0]
+                if zone and dt.tzinfo is None:
+                    dt = dt.replace(tzinfo=zoneinfo.ZoneInfo(zone))
+            kept.append(dt)
+    del event["RDATE"]
+    for dt in kept:
+        event.add("RDATE", dt)
+
+
+def event_length(event):
+    start = event["DTSTART"].dt
+    if event.get("DTEND") is not None:
+        return event["DTEND"].dt - start
+    if event.get("DURATION") is not None:
+        return event["DURATION"].dt
+    return datetime.timedelta(days=1) if not isinstance(start, datetime.datetime) \
+        else datetime.timedelta(0)
+
+
+def this_and_future(master, overrides, timezones):
+    """The overrides of one occurrence that the RANGE=THISANDFUTURE ones
+    stand for, and those of one occurrence as they are."""
+    ranged = sorted((o for o in overrides
+                     if o["RECURRENCE-ID"].params.get("RANGE", "").upper() == "THISANDFUTURE"),
+                    key=lambda o: instant(o["RECURRENCE-ID"].dt))
+    if not ranged:
+        return overrides
+    single = {instant(o["RECURRENCE-ID"].dt) for o in overrides}
+    alone = icalendar.Calendar()
+    for tz in timezones:
+        alone.add_component(tz)
+    alone.add_component(master)
+    out = list(overrides)
+    for occurrence in recurring_ical_events.of(alone).between(
+            datetime.date(FIRST_YEAR - 3, 1, 1), datetime.date(LAST_YEAR + 3, 1, 1)):
+        at = occurrence["DTSTART"].dt
+        if instant(at) in single:
+            continue
+        governing = [o for o in ranged if instant(o["RECURRENCE-ID"].dt) < instant(at)]
+        if not governing:
+            continue
+        change = governing[-1]
+        shift = change["DTSTART"].dt - change["RECURRENCE-ID"].dt
+        copy = icalendar.Event()
+        for name, value in change.items():
+            if name not in ("DTSTART", "DTEND", "DURATION", "RECURRENCE-ID"):
+                copy[name] = value
+        copy.add("RECURRENCE-ID", at)
+        copy.add("DTSTART", at + shift)
+        copy.add("DURATION", event_length(change))
+        out.append(copy)
+    return out
+
+
+def rfc_model(calendar):
+    """The calendar's events as RFC 5545 has them, in forms that
+    recurring_ical_events expands right (see the docstring at the top)."""
+    timezones = list(calendar.walk("VTIMEZONE"))
+    events = list(calendar.walk("VEVENT"))
+    by_uid = collections.defaultdict(list)
+    for index, event in enumerate(events):
+        if event.get("DTSTART") is None:
+            continue
+        period_rdates_as_starts(event)
+        uid = event.get("UID")
+        by_uid[str(uid) if uid is not None else object()].append((index, event))
+    model = icalendar.Calendar()
+    for name, value in calendar.items():
+        model[name] = value
+    for tz in timezones:
+        model.add_component(tz)
+    for versions in by_uid.values():
+        masters = [(version_key(e, i), e) for i, e in versions if "RECURRENCE-ID" not in e]
+        master = max(masters, key=lambda m: m[0])[1] if masters else None
+        floor = int(master.get("SEQUENCE", 0)) if master is not None else None
+        newest = {}
+        for index, event in versions:
+            if "RECURRENCE-ID" not in event:
+                continue
+            if floor is not None and int(event.get("SEQUENCE", 0)) < floor:
+                continue
+            key = instant(event["RECURRENCE-ID"].dt)
+            if key not in newest or version_key(newest[key][1], newest[key][0]) < \
+                    version_key(event, index):
+                newest[key] = (index, event)
+        overrides = [e for _, e in sorted(newest.values(), key=lambda x: x[0])]
+        if master is not None:
+            model.add_component(master)
+            overrides = this_and_future(master, overrides, timezones)
+        for event in overrides:
+            model.add_component(event)
+    return model
+
+
 def ical_expected(path, local):
     """{date: [(group, year, text)]} over the span.
 
@@ -214,7 +362,7 @@ def ical_expected(path, local):
     if first.strip().upper() != b"BEGIN:VCALENDAR":
         # A component without its calendar is read as if inside one.
         data = b"BEGIN:VCALENDAR\r\n" + data + b"\r\nEND:VCALENDAR\r\n"
-    calendars = icalendar.Calendar.from_ical(data, multiple=True)
+    calendars = [rfc_model(c) for c in icalendar.Calendar.from_ical(data, multiple=True)]
     days = collections.defaultdict(list)
     for calendar in calendars:
         birthdays = is_birthday_word(str(calendar.get("X-WR-CALNAME", "")))
@@ -573,6 +721,186 @@ def make_reminder_events(rng, count):
             "bare": "\r\n".join(fold(l) for l in bare) + "\r\n"}
 
 
+WEEKDAYS = ["MO", "TU", "WE", "TH", "FR", "SA", "SU"]
+
+
+def random_rule(rng):
+    """A rule of whole days with a few of the parts RFC 5545 allows."""
+    freq = rng.choice(["DAILY", "WEEKLY", "MONTHLY", "YEARLY"])
+    parts = [f"FREQ={freq}"]
+    if rng.random() < 0.5:
+        parts.append(f"INTERVAL={rng.randint(2, 6)}")
+    days = lambda n: ",".join(sorted(rng.sample(WEEKDAYS, n), key=WEEKDAYS.index))
+    if freq in ("DAILY", "WEEKLY") and rng.random() < 0.6:
+        parts.append("BYDAY=" + days(rng.randint(1, 3)))
+    if freq in ("MONTHLY", "YEARLY"):
+        c = rng.random()
+        if c < 0.25:
+            parts.append("BYDAY=" + ",".join(f"{rng.choice([1, 2, 3, 4, -1, -2])}{rng.choice(WEEKDAYS)}"
+                                             for _ in range(rng.randint(1, 2))))
+        elif c < 0.4:
+            parts.append("BYDAY=" + days(rng.randint(1, 2)))
+        elif c < 0.65:
+            parts.append("BYMONTHDAY=" + ",".join(str(rng.choice([1, 5, 13, 15, 28, 29, 30, 31, -1, -2]))
+                                                  for _ in range(rng.randint(1, 2))))
+    if freq == "YEARLY":
+        c = rng.random()
+        if c < 0.3:
+            parts.append("BYMONTH=" + ",".join(str(m) for m in sorted(rng.sample(range(1, 13), rng.randint(1, 2)))))
+        elif c < 0.4:
+            parts.append(f"BYWEEKNO={rng.choice([1, 2, 10, 20, 52, 53, -1])}")
+            if not any(p.startswith("BYDAY") for p in parts) and rng.random() < 0.7:
+                parts.append("BYDAY=" + rng.choice(WEEKDAYS))
+        elif c < 0.5:
+            parts.append(f"BYYEARDAY={rng.choice([1, 100, 200, 365, 366, -1, -100])}")
+    if freq == "MONTHLY" and rng.random() < 0.2:
+        parts.append("BYMONTH=" + ",".join(str(m) for m in sorted(rng.sample(range(1, 13), rng.randint(1, 3)))))
+    if any(p.startswith(("BYDAY", "BYMONTHDAY")) for p in parts) and rng.random() < 0.15:
+        parts.append(f"BYSETPOS={rng.choice([1, 2, -1])}")
+    if rng.random() < 0.15:
+        parts.append("WKST=SU")
+    return ";".join(parts)
+
+
+def make_shapes(rng, count, kinds=(3,)):
+    """The shapes servers and exporters write that make_events has not:
+    several versions of one UID, PERIOD RDATEs with zones, changes of this
+    and all later occurrences, long events begun years before the span, and
+    rules of many parts (kinds 0 to 4, in that order)."""
+    from dateutil.rrule import rrulestr
+
+    def event(uid, body):
+        return ["BEGIN:VEVENT", f"UID:{uid}@example.org"] + body + ["END:VEVENT"]
+
+    def stamp(t):
+        return t.strftime("%Y%m%dT%H%M%SZ")
+
+    zones = ["Europe/Berlin", "America/New_York", "Asia/Tokyo", "Australia/Sydney"]
+    # A calendar every ten shapes: the oracle's time grows with the square
+    # of a calendar's occurrences.
+    header = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//example//shapes//EN"]
+    lines = list(header)
+    for k in range(count):
+        if k > 0 and k % 10 == 0:
+            lines += ["END:VCALENDAR"] + header
+        shape = rng.choice(kinds)
+        name = f"{rng.choice(WORDS).capitalize()} {rng.choice(WORDS)} s{k}"
+        start = datetime.date(rng.randint(2026, 2028), rng.randint(1, 12), rng.randint(1, 28))
+        zone = rng.choice(zones)
+        timed = rng.random() < 0.5
+        at = datetime.datetime(start.year, start.month, start.day, rng.randint(7, 20), 0)
+
+        def when(t, prop):
+            if timed:
+                return f"{prop};TZID={zone}:{t.strftime('%Y%m%dT%H%M%S')}"
+            return f"{prop};VALUE=DATE:{t.strftime('%Y%m%d')}"
+
+        base = at if timed else start
+        if shape == 0:  # versions of one UID, and their overrides
+            versions = []
+            for v in range(rng.randint(2, 3)):
+                first = base + datetime.timedelta(days=rng.randint(0, 3))
+                body = [f"SEQUENCE:{rng.choice([0, 1, 2])}",
+                        f"DTSTAMP:{stamp(datetime.datetime(2026, 12, rng.randint(1, 3)))}",
+                        when(first, "DTSTART"), f"RRULE:FREQ=WEEKLY;COUNT={rng.randint(5, 30)}",
+                        f"SUMMARY:{name} v{v}"]
+                if rng.random() < 0.6:
+                    body.insert(1, f"LAST-MODIFIED:{stamp(datetime.datetime(2026, 11, rng.randint(1, 3)))}")
+                versions.append((first, body))
+            masters = list(versions)
+            for _ in range(rng.randint(0, 3)):
+                first, _ = rng.choice(masters)
+                original = first + datetime.timedelta(weeks=rng.randint(0, 4))
+                moved = original + (datetime.timedelta(days=1, hours=1) if timed
+                                    else datetime.timedelta(days=2))
+                versions.append((None, [f"SEQUENCE:{rng.choice([0, 1, 2, 3])}",
+                                        f"DTSTAMP:{stamp(datetime.datetime(2026, 12, rng.randint(1, 3)))}",
+                                        when(original, "RECURRENCE-ID"), when(moved, "DTSTART"),
+                                        f"SUMMARY:{name} moved {rng.randint(0, 9)}"]))
+            rng.shuffle(versions)
+            for _, body in versions:
+                lines += event(f"s{k}", body)
+        elif shape == 1:  # PERIOD RDATEs with a zone, an end or a duration
+            body = [f"DTSTART;TZID={zone}:{at.strftime('%Y%m%dT%H%M%S')}", f"SUMMARY:{name}"]
+            if rng.random() < 0.5:
+                body.append(f"RRULE:FREQ=WEEKLY;COUNT={rng.randint(2, 5)}")
+            periods = []
+            for _ in range(rng.randint(1, 2)):
+                p = at + datetime.timedelta(days=rng.randint(1, 60), hours=rng.randint(-3, 3))
+                periods.append(p.strftime("%Y%m%dT%H%M%S") + "/" +
+                               rng.choice([(p + datetime.timedelta(hours=1)).strftime("%Y%m%dT%H%M%S"),
+                                           "PT2H", "P1DT1H"]))
+            if rng.random() < 0.2:
+                p = at.replace(tzinfo=zoneinfo.ZoneInfo(zone)).astimezone(datetime.timezone.utc) \
+                    + datetime.timedelta(days=rng.randint(61, 90))
+                body.append(f"RDATE;VALUE=PERIOD:{p.strftime('%Y%m%dT%H%M%SZ')}/PT1H")
+            body.append(f"RDATE;VALUE=PERIOD;TZID={zone}:" + ",".join(periods))
+            lines += event(f"s{k}", body)
+        elif shape == 2:  # this and all later occurrences changed
+            step = rng.choice([1, 7, 7, 14])
+            count = rng.randint(6, 40)
+            rule = f"FREQ=DAILY;INTERVAL={step}" + (f";COUNT={count}" if rng.random() < 0.7 else "")
+            body = [when(base, "DTSTART"), f"RRULE:{rule}", f"SUMMARY:{name}"]
+            if not timed:
+                body.append(f"DURATION:P{rng.randint(1, 2)}D")
+            lines += event(f"s{k}", body)
+            picks = sorted(rng.sample(range(1, count), min(count - 1, rng.randint(1, 2))))
+            for n, i in enumerate(picks):
+                original = base + datetime.timedelta(days=step * i)
+                shift = rng.choice([datetime.timedelta(0), datetime.timedelta(days=1),
+                                    datetime.timedelta(days=-1), datetime.timedelta(days=3)]
+                                   + ([datetime.timedelta(hours=2)] if timed else []))
+                change = [when(original, "RECURRENCE-ID").replace(
+                              "RECURRENCE-ID", "RECURRENCE-ID;RANGE=THISANDFUTURE"),
+                          when(original + shift, "DTSTART"), f"SUMMARY:{name} from {n}"]
+                if not timed:
+                    change.append(f"DURATION:P{rng.randint(1, 3)}D")
+                if rng.random() < 0.15:
+                    change.append("STATUS:CANCELLED")
+                lines += event(f"s{k}", change)
+            if rng.random() < 0.3:
+                original = base + datetime.timedelta(days=step * (picks[-1] + 1))
+                lines += event(f"s{k}", [when(original, "RECURRENCE-ID"),
+                                         when(original + datetime.timedelta(days=1), "DTSTART"),
+                                         f"SUMMARY:{name} once"])
+        elif shape == 3:  # long all-day events begun before the span
+            form = rng.randrange(3)
+            if form == 0:
+                first = datetime.date(rng.randint(2015, 2025), 12, rng.randint(18, 31))
+                rule, length = "FREQ=YEARLY", rng.randint(2, 16)
+            elif form == 1:
+                first = datetime.date(2026, 12, rng.randint(1, 31))
+                rule, length = "FREQ=WEEKLY", rng.randint(2, 6)
+            else:
+                first = datetime.date(2026, rng.randint(1, 12), rng.randint(20, 28))
+                rule, length = "FREQ=MONTHLY", rng.randint(2, 12)
+            lines += event(f"s{k}", [f"DTSTART;VALUE=DATE:{fmt_date(first)}",
+                                     f"DTEND;VALUE=DATE:{fmt_date(first + datetime.timedelta(length))}",
+                                     f"RRULE:{rule}", f"SUMMARY:{name}"])
+        else:  # a rule of many parts
+            rule = random_rule(rng)
+            first = datetime.date(rng.randint(2015, 2028), rng.randint(1, 12), rng.randint(1, 28))
+            if rng.random() < 0.6:
+                # DTSTART on a date of its rule: COUNT and UNTIL count from it
+                try:
+                    begin = datetime.datetime(first.year, first.month, first.day)
+                    synced = rrulestr(rule, dtstart=begin).after(begin, inc=True)
+                except ValueError:
+                    synced = None
+                if synced is None or synced.year > 2029:
+                    continue
+                first = synced.date()
+                c = rng.random()
+                if c < 0.25:
+                    rule += f";COUNT={rng.randint(1, 30)}"
+                elif c < 0.45:
+                    rule += f";UNTIL={rng.randint(2027, 2029)}{rng.randint(1, 12):02d}15"
+            lines += event(f"s{k}", [f"DTSTART;VALUE=DATE:{fmt_date(first)}",
+                                     f"RRULE:{rule}", f"SUMMARY:{name}"])
+    lines.append("END:VCALENDAR")
+    return "\r\n".join(fold(l) for l in lines) + "\r\n"
+
+
 # --- orvo ---------------------------------------------------------------------
 
 GROUPS = {"Happy Birthday to...": "B", "Don't forget...": "R", "On this day...": "S"}
@@ -620,6 +948,7 @@ def main():
     parser.add_argument("--orvo", required=True)
     parser.add_argument("--cards", type=int, default=3000)
     parser.add_argument("--events", type=int, default=2000)
+    parser.add_argument("--shapes", type=int, default=600)
     parser.add_argument("--seed", type=int, default=20270720)
     parser.add_argument("--years", default=f"{FIRST_YEAR}-{LAST_YEAR}",
                         help="the span imported and compared, FIRST-LAST")
@@ -647,6 +976,10 @@ def main():
             with open(path, "w", encoding="utf-8", newline="") as f:
                 f.write(text)
             inputs.append(path)
+        path = os.path.join(tmp, "random-shapes.ics")
+        with open(path, "w", encoding="utf-8", newline="") as f:
+            f.write(make_shapes(random.Random(args.seed + 2), args.shapes))
+        inputs.append(path)
 
         library = os.path.join(tmp, "lib")
         expected = collections.defaultdict(list)
@@ -735,7 +1068,7 @@ def main():
             day += datetime.timedelta(1)
 
         print(f"inputs: {len(inputs)} files ({args.cards} random cards, "
-              f"{args.events} random events, seed {args.seed})")
+              f"{args.events} random events, {args.shapes} random shapes, seed {args.seed})")
         print(f"day-entries over {FIRST_YEAR}-{LAST_YEAR}: expected {total}, "
               f"shown {shown_total}")
         print(f"missing {missing}, extra {extra}, wrong years {wrong_years}")
