@@ -440,7 +440,8 @@ TEST_F(IcalReaderTest, DailyRulesWithoutEndFitAnySpan) {
 }
 
 // The days an event is written on, in order, each with its text when it is
-// not the event's own ("Walk"), and the skips: as many as `expected` names.
+// not the event's own ("Walk", "Walk (day 2 of 3)"), and the skips: as many
+// days as `expected` names.
 struct DatesCase {
   const char* name;
   std::string file;
@@ -452,10 +453,10 @@ std::string Days(const CalendarResult& result, std::size_t words) {
   std::vector<std::string> days;
   for (const ImportEntry& e : result.entries) {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", e.date_year,
-                  e.month, e.day);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", e.date_year, e.month,
+                  e.day);
     days.push_back(std::string(buffer) +
-                   (e.text == "Walk" ? "" : " (" + e.text + ")"));
+                   (e.text.rfind("Walk", 0) == 0 ? "" : " (" + e.text + ")"));
   }
   std::sort(days.begin(), days.end());
   std::string out;
@@ -513,9 +514,9 @@ TEST_F(IcalReaderTest, Occurrences) {
   };
   for (const DatesCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Days(ReadICalendar(c.file, "events.ics", c.span),
-                   Words(c.expected)),
-              c.expected);
+    EXPECT_EQ(
+        Days(ReadICalendar(c.file, "events.ics", c.span), Words(c.expected)),
+        c.expected);
   }
 }
 
