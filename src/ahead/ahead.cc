@@ -268,7 +268,8 @@ std::optional<CivilDate> ParseStamp(std::string_view bytes) {
 
 Span PlanSpan(const SpanRequest& request) {
   Span span{0, 0, !request.without_today, request.missed};
-  if (!request.ahead && request.back.value_or(0) == 0) {
+  if (!request.ahead && request.back.value_or(0) == 0 &&
+      !request.back_above_zero) {
     span.ahead = DefaultDaysAhead(WeekdayOf(request.today));
   } else {
     span.ahead = request.ahead.value_or(0);

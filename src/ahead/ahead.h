@@ -114,10 +114,13 @@ struct SpanRequest {
   std::optional<std::int32_t> back;   // -B
   bool without_today = false;         // --no-today
   std::int32_t missed = 0;            // days missed since the last run
+  // Some -B above 0 was given, though a later -B 0 may have taken its
+  // place: calendar(1) then no longer gives its default span.
+  bool back_above_zero = false;
 };
 // calendar(1)'s rule: neither -A nor -B gives DefaultDaysAhead, and so does
 // -B 0 alone, which calendar(1) cannot tell from no -B; -B alone above 0
-// looks back only. The days missed widen the look back.
+// (at any place on the command line) looks back only. The days missed widen the look back.
 Span PlanSpan(const SpanRequest& request);
 
 // How the stamp of the last run stands against today.

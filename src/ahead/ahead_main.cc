@@ -53,6 +53,7 @@ constexpr const char kUsage[] =
 struct Options {
   std::optional<std::int32_t> ahead;
   std::optional<std::int32_t> back;
+  bool back_above_zero = false;  // some -B N with N above 0, even if not last
   std::optional<CivilDate> today;
   bool without_today = false;
   bool since_last = false;
@@ -171,6 +172,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
               std::to_string(orvo::kMaxSpanDays) + ": " + Shown(value));
         }
         (arg[1] == 'A' ? options.ahead : options.back) = *days;
+        options.back_above_zero |= arg[1] == 'B' && *days > 0;
       }
     } else {
       return Usage("unknown option " + Shown(arg));
@@ -281,7 +283,7 @@ int main(int argc, char** argv) {
   } else {
     const orvo::Span span = orvo::PlanSpan(orvo::SpanRequest{
         *today, options.ahead, options.back, options.without_today,
-        missed.days});
+        missed.days, options.back_above_zero});
     orvo::PrintSpan(libraries, *today, span, options.leap_day, missed);
   }
   if (!OutputWritten()) {
