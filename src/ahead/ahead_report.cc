@@ -321,6 +321,8 @@ void PrintSpan(const std::vector<AheadLibrary>& libraries,
   bool any_day = false;
   bool any_entry = false;
   bool missed_heading = span.missed == 0;
+  // Printed only after the missed days' heading, which it closes.
+  bool ahead_heading = span.missed == 0;
   for (std::int32_t offset = -span.back; offset <= span.ahead;
        ++offset, day = NextDay(day)) {
     const std::vector<DayEntry> entries =
@@ -330,6 +332,11 @@ void PrintSpan(const std::vector<AheadLibrary>& libraries,
         (!entries.empty() || since.kind == Missed::Kind::kCut)) {
       PrintMissedHeading(since);
       missed_heading = true;
+    }
+    if (missed_heading && !ahead_heading && offset >= 0 && !entries.empty()) {
+      // The missed days end here: what follows is not among them.
+      std::printf("\nFrom today on:\n");
+      ahead_heading = true;
     }
     if (offset != 0 || span.with_today) {
       if (!any_day) {

@@ -273,6 +273,9 @@ TEST(AheadSpanTest, CalendarsDefaultAndTheOptions) {
        {friday, none, none, false, 3},
        {3, 3, true}},
       {"but -B may look further", {friday, none, 5, false, 3}, {5, 0, true}},
+      {"-B 1 -B 0: a -B above 0 anywhere ends the default, as in calendar(1)",
+       {friday, none, 0, false, 0, true},
+       {0, 0, true}},
       // -B 0 cannot be told from no -B in calendar(1): the default stays.
       {"-B 0 alone on a Friday", {friday, none, 0, false, 0}, {0, 3, true}},
       {"-B 0 alone on a Thursday",
@@ -550,13 +553,16 @@ TEST_F(AheadReportTest, TheDaysMissedStandUnderTheirHeadingInThePast) {
   const std::string ahead =
       "\nWednesday, 13 January 2027\n"
       "  Tomorrow's, turns 40\n";
-  EXPECT_EQ(report(3, since, today), missed_days + ahead);
+  // The days ahead are closed off from the missed ones by a heading of
+  // their own.
+  const std::string from_today = "\nFrom today on:\n";
+  EXPECT_EQ(report(3, since, today), missed_days + from_today + ahead);
   // -B looks further back: its days come first, in the past too, and the
   // days both bring are listed once, under the heading.
   EXPECT_EQ(report(5, since, today),
             "\nThursday, 7 January 2027\n"
             "  Before the last run, turned 37\n" +
-                missed_days + ahead);
+                missed_days + from_today + ahead);
   // -B alone: the past, under no heading.
   const Missed none{Missed::Kind::kNone, 0, std::nullopt};
   EXPECT_EQ(report(2, none, today),
@@ -572,7 +578,8 @@ TEST_F(AheadReportTest, TheDaysMissedStandUnderTheirHeadingInThePast) {
             "\nSince your last run on Wednesday, 6 January 2027:\n"
             "\nThursday, 7 January 2027\n"
             "  Before the last run, turned 37\n" +
-                missed_days.substr(missed_days.find(":\n") + 2) + ahead);
+                missed_days.substr(missed_days.find(":\n") + 2) + from_today +
+                ahead);
   // Further back than the days shown: the heading says so, entries or not.
   const Missed cut{Missed::Kind::kCut, 2, CivilDate{2026, 11, 1}};
   const std::string cut_heading =
@@ -583,7 +590,7 @@ TEST_F(AheadReportTest, TheDaysMissedStandUnderTheirHeadingInThePast) {
             "  Before the last run, turned 37\n" +
                 cut_heading +
                 "\nSaturday, 9 January 2027\n"
-                "  Saturday's birthday, turned 32\n"
+                "  Saturday's birthday, turned 32\n" + from_today +
                 "\nMonday, 11 January 2027\n"
                 "  Bins out, tomorrow\n");
   EXPECT_EQ(report(2, cut, {2027, 1, 3}),
