@@ -660,6 +660,34 @@ std::int32_t MonthsReadIn(std::string_view name) {
   return count == 12 ? kEveryMonth : count == 1 ? last : 0;
 }
 
+bool IsLeftoverName(std::string_view name) {
+  if (!name.empty() && (name.back() == '~' || name.back() == '#')) {
+    return true;  // Emacs's backups and auto-saves, and many editors' after it
+  }
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) {
+    return false;
+  }
+  // Only beside a name orvo reads: what an editor or a package tool keeps
+  // of such a file (Vim's swap files add a dot before it).
+  std::string_view kept = name.substr(0, dot);
+  if (kept.size() > 1 && kept.front() == '.') {
+    kept.remove_prefix(1);
+  }
+  if (MonthsReadIn(kept) == 0) {
+    return false;
+  }
+  const std::string extension = AsciiStrToLower(name.substr(dot + 1));
+  for (const char* leftover : {"bak", "orig", "rej", "swp", "swo", "swx",
+                               "dpkg-old", "dpkg-new", "dpkg-dist",
+                               "ucf-old", "ucf-dist"}) {
+    if (extension == leftover) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string NearMissReason(std::string_view name) {
   if (MonthsReadIn(name) != 0) {
     return std::string();
@@ -1025,7 +1053,10 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
     const std::int32_t months = MonthsReadIn(name);
     if (months == 0) {
       const std::string reason = NearMissReason(name);
-      if (!reason.empty()) {
+      if (IsLeftoverName(name)) {
+        ORVO_DETAIL(report, full, 0,
+                    "not read: a backup or an editor's file, as orvo means");
+      } else if (!reason.empty()) {
         ORVO_PROBLEM(report, full, 0, "not read: %s", reason.c_str());
       } else if (name != "." && name != "..") {
         ORVO_DETAIL(report, full, 0, "not read");

@@ -41,6 +41,10 @@ std::int32_t MonthsReadIn(std::string_view name);
 // Why a name that orvo does not read looks as if it was meant to be read
 // ("TRIP.JUNE", "HISTORY.ALL.txt"), or empty when it does not.
 std::string NearMissReason(std::string_view name);
+// Whether a name that orvo does not read is what an editor or a package
+// tool leaves beside a database (MINE.OWN~, #MINE.OWN#, .MINE.OWN.swp,
+// MINE.OWN.bak, MINE.OWN.dpkg-old): in a folder, no fault of the library.
+bool IsLeftoverName(std::string_view name);
 
 // Judges the lines of one database file. label is the name printed before
 // each finding; file_month is the month a monthly file is read in, or 0;

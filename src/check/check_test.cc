@@ -49,6 +49,26 @@ TEST(NearMissReason, NamesThatLookMeantToBeRead) {
   }
 }
 
+TEST(IsLeftoverName, WhatEditorsAndPackageToolsLeaveBesideADatabase) {
+  const struct {
+    const char* name;
+    bool leftover;
+  } kCases[] = {
+      {"MINE.OWN~", true},          {"#MINE.OWN#", true},
+      {".MINE.OWN.swp", true},      {".MINE.OWN.swo", true},
+      {"HISTORY.JAN.bak", true},    {"SKY.ALL.dpkg-old", true},
+      {"SKY.ALL.dpkg-dist", true},  {"MINE.OWN.orig", true},
+      // Beside no name orvo reads, or a name meant to be read: not theirs.
+      {"notes.txt.bak", false},     {"MINE.bak", false},
+      {"HISTORY.ALL.txt", false},   {"TRIP.JUNE", false},
+      {"MINE.OWN", false},          {".swp", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsLeftoverName(c.name), c.leftover);
+  }
+}
+
 // What orvo-check -v prints for a file holding `lines`, labelled "F", on a
 // today given as year, month and day (a year 0 for none known); without
 // verbose, into *quiet the report as it is then.
