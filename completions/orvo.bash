@@ -76,12 +76,12 @@ _orvo_import() {
       COMPREPLY=($(compgen -d -- "$cur"))
       return
       ;;
-    -n)
-      return  # a name of one's choosing
+    -n | --years)
+      return  # a name of one's choosing; a span of years such as 2027-2036
       ;;
   esac
   if [[ $cur == -?* ]]; then
-    COMPREPLY=($(compgen -W '-o -n -I -v --force --keep-going --allow-empty
+    COMPREPLY=($(compgen -W '-o --years -n -I -v --force --keep-going --allow-empty
       -h --help' -- "$cur"))
   else
     compopt -o filenames 2>/dev/null

@@ -31,6 +31,7 @@ complete -c orvo-check -s h -l help -d "print the usage and exit"
 complete -c orvo-check -F
 
 complete -c orvo-import -s o -x -a "(__fish_complete_directories)" -d "write monthly files into this folder"
+complete -c orvo-import -l years -x -d "also write the dates that move into a folder a year (FROM-TO)"
 complete -c orvo-import -s n -x -d "the name of the files written"
 complete -c orvo-import -s I -x -a "(__fish_complete_directories)" -d "a calendar folder for #include"
 complete -c orvo-import -s v -d "name every skipped line and its reason"

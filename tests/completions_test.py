@@ -46,6 +46,7 @@ CASES = [
     ("orvo-import --k", ["--keep-going"], []),
     ("orvo-import --f", ["--force"], []),
     ("orvo-import --a", ["--allow-empty"], []),
+    ("orvo-import --y", ["--years"], []),
     ("orvo-import -o d", ["days/", "dogs/"], ["diary.txt"]),
 ]
 
