@@ -359,6 +359,116 @@ struct Event {
   bool birthday_calendar;
 };
 
+bool IsChange(const Event& event) {
+  return icalcomponent_get_first_property(
+             event.component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
+
+// When a version was made, for telling versions apart: 0 where it does not
+// say.
+std::int64_t MomentOf(icalcomponent* component, icalproperty_kind kind) {
+  icalproperty* p = icalcomponent_get_first_property(component, kind);
+  if (p == nullptr) {
+    return 0;
+  }
+  icaltimetype t = icalproperty_get_datetime_with_component(p, component);
+  if (!IsValid(t)) {
+    return 0;
+  }
+  const icaltimezone* zone =
+      t.zone != nullptr ? t.zone : icaltimezone_get_utc_timezone();
+  return static_cast<std::int64_t>(
+      icaltime_as_timet_with_zone(t, const_cast<icaltimezone*>(zone)));
+}
+
+// Of two versions of one UID the greater is the newer: the higher
+// SEQUENCE, then the later LAST-MODIFIED, then the later DTSTAMP, then the
+// later in the file.
+using Version = std::tuple<int, std::int64_t, std::int64_t, std::size_t>;
+
+Version VersionOf(const Event& event, std::size_t index) {
+  return {icalcomponent_get_sequence(event.component),
+          MomentOf(event.component, ICAL_LASTMODIFIED_PROPERTY),
+          MomentOf(event.component, ICAL_DTSTAMP_PROPERTY), index};
+}
+
+// The occurrence a RECURRENCE-ID names, in the notation of the series'
+// DTSTART (of UTC without one), so that two changes of one occurrence meet.
+Stamp ChangedOccurrence(const Event& change, const icaltimetype* start) {
+  icalproperty* id = icalcomponent_get_first_property(
+      change.component, ICAL_RECURRENCEID_PROPERTY);
+  icaltimetype t =
+      icalproperty_get_datetime_with_component(id, change.component);
+  if (start != nullptr) {
+    t = InNotationOf(t, *start);
+    if (start->is_date) {
+      t.is_date = 1;
+    }
+  } else if (!t.is_date && !IsFloating(t)) {
+    icaltimetype utc =
+        icaltime_from_timet_with_zone(0, 0, icaltimezone_get_utc_timezone());
+    t = InNotationOf(t, utc);
+  }
+  return StampOf(t);
+}
+
+constexpr std::size_t kNoSeries = static_cast<std::size_t>(-1);
+
+// For each UID: its newest version without RECURRENCE-ID is the series
+// (series_of names it for its changes); the other versions, the changes
+// with a lower SEQUENCE than it and all but the newest change of one
+// occurrence are not newest.
+void PickVersions(const std::vector<Event>& events,
+                  std::vector<std::size_t>& series_of,
+                  std::vector<bool>& newest) {
+  std::map<std::string, std::vector<std::size_t>> versions;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const char* uid = icalcomponent_get_uid(events[i].component);
+    if (uid != nullptr && *uid != '\0') {
+      versions[uid].push_back(i);
+    }
+  }
+  for (const auto& [uid, members] : versions) {
+    std::size_t series = kNoSeries;
+    for (std::size_t i : members) {
+      if (!IsChange(events[i]) &&
+          (series == kNoSeries ||
+           VersionOf(events[series], series) < VersionOf(events[i], i))) {
+        series = i;
+      }
+    }
+    icaltimetype start{};
+    if (series != kNoSeries) {
+      start = icalcomponent_get_dtstart(events[series].component);
+    }
+    std::map<Stamp, std::size_t> changes;
+    for (std::size_t i : members) {
+      if (!IsChange(events[i])) {
+        newest[i] = i == series;
+        continue;
+      }
+      series_of[i] = series;
+      if (series != kNoSeries &&
+          icalcomponent_get_sequence(events[i].component) <
+              icalcomponent_get_sequence(events[series].component)) {
+        newest[i] = false;
+        continue;
+      }
+      auto [at, first] = changes.emplace(
+          ChangedOccurrence(events[i], series == kNoSeries ? nullptr : &start),
+          i);
+      if (!first) {
+        std::size_t& other = at->second;
+        bool later = VersionOf(events[other], other) < VersionOf(events[i], i);
+        newest[later ? other : i] = false;
+        if (later) {
+          other = i;
+        }
+      }
+    }
+  }
+}
+
 class Reader {
  public:
   Reader(CalendarResult& result, const std::string& file, CalendarSpan span)
@@ -377,35 +487,27 @@ class Reader {
                         OnOneLine(summary == nullptr ? "" : summary),
                         birthdays});
     }
-    // A RECURRENCE-ID event replaces one occurrence of the series of its
-    // UID; one without its series is an event of its own.
-    std::map<std::string, std::size_t> series;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-      const char* uid = icalcomponent_get_uid(events[i].component);
-      if (uid != nullptr && *uid != '\0' &&
-          icalcomponent_get_first_property(
-              events[i].component, ICAL_RECURRENCEID_PROPERTY) == nullptr) {
-        series.emplace(uid, i);
-      }
-    }
+    // The newest version of a UID is its series; a RECURRENCE-ID event
+    // replaces one occurrence of it, and one without its series is an
+    // event of its own.
+    std::vector<std::size_t> series_of(events.size(), kNoSeries);
+    std::vector<bool> newest(events.size(), true);
+    PickVersions(events, series_of, newest);
     std::vector<std::vector<const Event*>> overrides(events.size());
     std::vector<const Event*> alone;
-    for (const Event& event : events) {
-      if (icalcomponent_get_first_property(
-              event.component, ICAL_RECURRENCEID_PROPERTY) == nullptr) {
-        continue;
-      }
-      const char* uid = icalcomponent_get_uid(event.component);
-      auto found = series.find(uid == nullptr ? "" : uid);
-      if (found == series.end()) {
-        alone.push_back(&event);
-      } else {
-        overrides[found->second].push_back(&event);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (!newest[i]) {
+        Skip(events[i], "replaced by a newer version");
+      } else if (IsChange(events[i])) {
+        if (series_of[i] == kNoSeries) {
+          alone.push_back(&events[i]);
+        } else {
+          overrides[series_of[i]].push_back(&events[i]);
+        }
       }
     }
     for (std::size_t i = 0; i < events.size(); ++i) {
-      if (icalcomponent_get_first_property(
-              events[i].component, ICAL_RECURRENCEID_PROPERTY) == nullptr) {
+      if (newest[i] && !IsChange(events[i])) {
         ReadEvent(events[i], overrides[i]);
       }
     }
@@ -504,8 +606,9 @@ class Reader {
     if (!start.is_date) {
       return 'R';
     }
-    if (!plain_yearly && icalcomponent_get_first_component(
-                             event.component, ICAL_VALARM_COMPONENT) != nullptr) {
+    if (!plain_yearly &&
+        icalcomponent_get_first_component(event.component,
+                                          ICAL_VALARM_COMPONENT) != nullptr) {
       return 'R';
     }
     bool birthday = event.birthday_calendar ||
@@ -843,9 +946,10 @@ class Reader {
             const std::string& text, std::int32_t first_year, bool yearly) {
     bool any = false;
     for (std::int32_t i = 0; i < days; ++i) {
-      const std::string day =
-          days == 1 ? std::string() : " (day " + std::to_string(i + 1) +
-                                          " of " + std::to_string(days) + ")";
+      const std::string day = days == 1
+                                  ? std::string()
+                                  : " (day " + std::to_string(i + 1) + " of " +
+                                        std::to_string(days) + ")";
       Placed placed = Place(at);
       if (InSpan(placed.year)) {
         ImportEntry entry;

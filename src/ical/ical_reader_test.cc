@@ -488,9 +488,13 @@ std::size_t Words(const char* text) {
   return words;
 }
 
+// A VEVENT of UID w, and one in a calendar of its own with the summary Walk.
+std::string Vevent(const std::string& lines) {
+  return "BEGIN:VEVENT\r\nUID:w\r\n" + lines + "END:VEVENT\r\n";
+}
+
 std::string Walk(const std::string& lines) {
-  return Calendar("BEGIN:VEVENT\r\nUID:w\r\n" + lines +
-                  "SUMMARY:Walk\r\nEND:VEVENT\r\n");
+  return Calendar(Vevent(lines + "SUMMARY:Walk\r\n"));
 }
 
 // Which occurrences a series has, and which days they cover.
@@ -511,6 +515,39 @@ TEST_F(IcalReaderTest, Occurrences) {
             "RRULE:FREQ=MONTHLY\r\n"),
        {2027, 2027},
        "2027-01-01 2027-01-02 2027-01-03 2027-01-28"},
+      {"the newest version is the event; older and outdone changes drop",
+       Calendar(Vevent("SEQUENCE:0\r\nDTSTART;VALUE=DATE:20270104\r\n"
+                       "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Walk old\r\n") +
+                Vevent("SEQUENCE:0\r\nRECURRENCE-ID;VALUE=DATE:20270111\r\n"
+                       "DTSTART;VALUE=DATE:20270110\r\nSUMMARY:Old move\r\n") +
+                Vevent("SEQUENCE:1\r\nDTSTART;VALUE=DATE:20270105\r\n"
+                       "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Walk\r\n") +
+                Vevent("SEQUENCE:1\r\nLAST-MODIFIED:20261202T000000Z\r\n"
+                       "RECURRENCE-ID;VALUE=DATE:20270112\r\n"
+                       "DTSTART;VALUE=DATE:20270113\r\nSUMMARY:Moved\r\n") +
+                Vevent("SEQUENCE:1\r\nLAST-MODIFIED:20261201T000000Z\r\n"
+                       "RECURRENCE-ID;VALUE=DATE:20270112\r\n"
+                       "DTSTART;VALUE=DATE:20270114\r\nSUMMARY:Moved too\r\n")),
+       {2027, 2027},
+       "2027-01-05 2027-01-13 (Moved) 2027-01-19 / replaced by a newer version"
+       " / replaced by a newer version / replaced by a newer version"},
+      {"equal SEQUENCE: the later LAST-MODIFIED, wherever it stands",
+       Calendar(Vevent("SEQUENCE:2\r\nLAST-MODIFIED:20261202T000000Z\r\n"
+                       "DTSTART;VALUE=DATE:20270105\r\nSUMMARY:Walk\r\n") +
+                Vevent("SEQUENCE:2\r\nLAST-MODIFIED:20261201T000000Z\r\n"
+                       "DTSTART;VALUE=DATE:20270104\r\nSUMMARY:Walk\r\n")),
+       {2027, 2027},
+       "2027-01-05 / replaced by a newer version"},
+      {"then the later DTSTAMP, then the later in the file",
+       Calendar(Vevent("DTSTAMP:20261202T000000Z\r\n"
+                       "DTSTART;VALUE=DATE:20270105\r\nSUMMARY:Walk\r\n") +
+                Vevent("DTSTAMP:20261201T000000Z\r\n"
+                       "DTSTART;VALUE=DATE:20270104\r\nSUMMARY:Walk\r\n") +
+                Vevent("DTSTAMP:20261202T000000Z\r\n"
+                       "DTSTART;VALUE=DATE:20270106\r\nSUMMARY:Walk\r\n")),
+       {2027, 2027},
+       "2027-01-06 / replaced by a newer version / replaced by a newer "
+       "version"},
   };
   for (const DatesCase& c : cases) {
     SCOPED_TRACE(c.name);
