@@ -22,7 +22,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "orvo developers")
 set(CPACK_PACKAGE_CONTACT "orvo developers <orvo@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "today in ten calendars, with the day's birthdays and events")
+    "today in ten calendars, with the day's birthdays, reminders and events")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The package carries stripped binaries; a debug build is for developers.
 set(CPACK_STRIP_FILES ON)
@@ -40,10 +40,17 @@ Republican, Goddess Lunar, Great Empire, Gregorian with the day and week
 of the year, Illuminati, Julian with the Julian Day Number, Jusanotoron,
 the phase of the Moon, and Thelemic.
 
-It then lists the birthdays and historical events that plain-text
-databases in a library directory hold for the day, sorted by year and
-word-wrapped. Any date can be forced on the command line. A sample
-library is included.")
+It then lists the birthdays, reminders and historical events that
+plain-text databases in a library directory hold for the day, sorted by
+year and word-wrapped. Any date can be forced on the command line. A
+sample library is included.
+
+Three companions come with it: orvo-ahead looks ahead, listing the
+entries of the coming days (or of every day since it last ran) with ages
+and the days left to each reminder; orvo-import writes databases from BSD
+calendar(1) files and from the address books of phones and mail programs
+(vCard), and, with the orvo-ical package, from calendar files
+(iCalendar); orvo-check finds the lines orvo would not show as meant.")
 # Dependencies come from the libraries the binary links (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
@@ -69,6 +76,14 @@ orvo-import reads iCalendar files (.ics) with this module: the birthday
 calendars of Google and Apple, holiday calendars and the events of a
 calendar program, written into orvo's event databases. It is kept apart
 from orvo because it needs libical, with ICU and GLib.")
+  # CPack gives a package holding a shared object under /usr/lib maintainer
+  # scripts that run ldconfig. The module is loaded by its path and is no
+  # library of the linker's cache: naming maintainer scripts of the
+  # component's own turns that off, and since the files named do not exist,
+  # the package has none.
+  set(CPACK_DEBIAN_ICAL_PACKAGE_CONTROL_EXTRA
+      ${PROJECT_BINARY_DIR}/orvo-ical-no-scripts/postinst
+      ${PROJECT_BINARY_DIR}/orvo-ical-no-scripts/postrm)
   # Each package's description starts with its own synopsis, so the shared
   # one, which CPack would put first in both, goes.
   unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
