@@ -19,6 +19,7 @@
 #include "events/dir_scan.h"
 #include "events/discovery.h"
 #include "events/report.h"
+#include "files/host_names.h"
 #include "lls/lls.h"
 #include "settings/settings.h"
 #include "text/visible.h"
@@ -144,10 +145,10 @@ bool EndsInSeparator(const std::string& name) {
 std::optional<AheadLibrary> OpenLibrary(const std::string& name) {
   namespace fs = std::filesystem;
   std::error_code error;
-  if (fs::is_directory(name, error)) {
+  if (fs::is_directory(HostPath(name), error)) {
     const std::string folder =
         EndsInSeparator(name) ? name : name + kHostPathStyle.separator;
-    fs::directory_iterator listing(folder, error);
+    fs::directory_iterator listing(HostPath(folder), error);
     if (error) {
       ReportError("cannot read %s: %s", ShownName(stderr, name).c_str(),
                   error.message().c_str());
@@ -158,13 +159,13 @@ std::optional<AheadLibrary> OpenLibrary(const std::string& name) {
   const PathParts parts = SplitPath(name);
   const std::string last = parts.base_name + parts.extension;
   const bool pattern = last.find_first_of("*?") != std::string::npos;
-  if (!pattern && !fs::exists(name, error)) {
+  if (!pattern && !fs::exists(HostPath(name), error)) {
     ReportError("no such library: %s", ShownName(stderr, name).c_str());
     return std::nullopt;
   }
   const std::string folder = parts.drive + parts.directory;
-  fs::directory_iterator listing(folder.empty() ? std::string(".") : folder,
-                                 error);
+  fs::directory_iterator listing(
+      HostPath(folder.empty() ? std::string(".") : folder), error);
   if (error) {
     ReportError("cannot read %s: %s",
                 ShownName(stderr, folder.empty() ? name : folder).c_str(),

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "files/host_names.h"
 #include "files/import_files.h"
 #include "settings/settings.h"
 #include "text/visible.h"
@@ -27,7 +28,7 @@ void Note(const std::string& message) {
 bool MakeFolders(const std::string& path, std::string& reason) {
   namespace fs = std::filesystem;
   std::error_code error;
-  const fs::path folder = fs::path(path).parent_path();
+  const fs::path folder = HostPath(path).parent_path();
   // From the root on: a drive ("C:") alone is no folder to make.
   fs::path made = folder.root_path();
   for (const fs::path& part : folder.relative_path()) {

@@ -14,6 +14,7 @@
 #include "events/discovery.h"
 #include "events/entry_fields.h"
 #include "events/line_reader.h"
+#include "files/host_names.h"
 
 namespace orvo {
 
@@ -29,7 +30,7 @@ bool SpanReading::IsFolder(const std::string& path) {
     return known->second;
   }
   std::error_code error;
-  const bool folder = std::filesystem::is_directory(path, error);
+  const bool folder = std::filesystem::is_directory(HostPath(path), error);
   folders_.emplace(path, folder);
   return folder;
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "bsd/bsd_languages.h"
+#include "files/host_names.h"
 #include "text/ascii.h"
 
 namespace orvo {
@@ -72,11 +73,11 @@ std::string StripComments(std::string_view line, bool& in_comment) {
 std::int32_t YearOfFileName(const std::string& path) {
   std::error_code error;
   // Through links: calendar.judaic stands for calendar.judaic.2023.
-  fs::path name = fs::canonical(path, error);
+  fs::path name = fs::canonical(HostPath(path), error);
   if (error) {
-    name = fs::path(path);
+    name = HostPath(path);
   }
-  const std::string leaf = name.filename().string();
+  const std::string leaf = NameOf(name.filename());
   const std::size_t dot = leaf.rfind('.');
   if (dot == std::string::npos || dot == 0 || leaf.size() - dot != 5) {
     return 0;
@@ -183,15 +184,15 @@ bool BsdReader::ResolveInclude(const std::string& including,
                                const std::string& name,
                                std::string& found) const {
   std::vector<fs::path> candidates;
-  const fs::path wanted(name);
+  const fs::path wanted = HostPath(name);
   if (wanted.is_absolute()) {
     candidates.push_back(wanted);
   } else {
     const fs::path folder =
-        including == "-" ? fs::path(".") : fs::path(including).parent_path();
+        including == "-" ? fs::path(".") : HostPath(including).parent_path();
     candidates.push_back(folder / wanted);
     for (fs::path up = folder; up.has_relative_path() || up.has_root_path();) {
-      const std::string leaf = up.filename().string();
+      const std::string leaf = NameOf(up.filename());
       const fs::path parent = up.parent_path();
       if (leaf.size() >= 5 && leaf[2] == '_') {
         candidates.push_back(parent / wanted);
@@ -202,12 +203,12 @@ bool BsdReader::ResolveInclude(const std::string& including,
       up = parent;
     }
     if (const char* home = std::getenv("HOME"); home != nullptr && *home) {
-      candidates.push_back(fs::path(home) / ".calendar" / wanted);
+      candidates.push_back(HostPath(home) / ".calendar" / wanted);
     }
     candidates.push_back(fs::path("/etc/calendar") / wanted);
     candidates.push_back(fs::path("/usr/share/calendar") / wanted);
     for (const std::string& dir : include_dirs_) {
-      candidates.push_back(fs::path(dir) / wanted);
+      candidates.push_back(HostPath(dir) / wanted);
     }
   }
   for (const fs::path& candidate : candidates) {
@@ -215,7 +216,7 @@ bool BsdReader::ResolveInclude(const std::string& including,
     if (fs::exists(candidate, error) && !fs::is_directory(candidate, error)) {
       // A file called "-" beside the including file is that file, not
       // standard input.
-      found = candidate == "-" ? std::string("./-") : candidate.string();
+      found = candidate == "-" ? std::string("./-") : NameOf(candidate);
       return true;
     }
   }

@@ -16,6 +16,7 @@
 #include "events/discovery.h"
 #include "events/entry_fields.h"
 #include "events/line_reader.h"
+#include "files/host_names.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 #include "text/visible.h"
@@ -860,10 +861,10 @@ struct YearListing {
 YearListing YearFolders(const std::string& path) {
   YearListing found;
   std::error_code error;
-  std::filesystem::directory_iterator listing(path, error);
+  std::filesystem::directory_iterator listing(HostPath(path), error);
   for (; !error && listing != std::filesystem::directory_iterator();
        listing.increment(error)) {
-    const std::string name = listing->path().filename().string();
+    const std::string name = NameOf(listing->path().filename());
     if (!std::all_of(name.begin(), name.end(), IsAsciiDigit)) {
       continue;
     }
@@ -885,10 +886,10 @@ YearListing YearFolders(const std::string& path) {
 std::set<std::string> DatabaseFiles(const std::string& folder) {
   std::set<std::string> names;
   std::error_code error;
-  std::filesystem::directory_iterator listing(folder, error);
+  std::filesystem::directory_iterator listing(HostPath(folder), error);
   for (; !error && listing != std::filesystem::directory_iterator();
        listing.increment(error)) {
-    const std::string name = listing->path().filename().string();
+    const std::string name = NameOf(listing->path().filename());
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0 && MonthsReadIn(name) != 0) {
       names.insert(name);
@@ -985,7 +986,8 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
   // A path that ends in a separator or a drive ("Q:") names a folder, even
   // where the C library's stat fails on it (a bare "Q:").
   const bool is_directory =
-      LastPart(path).empty() || std::filesystem::is_directory(path, error);
+      LastPart(path).empty() ||
+      std::filesystem::is_directory(HostPath(path), error);
   if (!is_directory) {
     const std::string name = LastPart(path);
     const std::int32_t months = MonthsReadIn(name);
@@ -1029,13 +1031,14 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
                  Visible(path).c_str(), std::strerror(listing_error));
     ++report.unreadable;
   } else if (!found) {
-    if (!std::filesystem::exists(path, error)) {
+    if (!std::filesystem::exists(HostPath(path), error)) {
       std::fprintf(stderr, "orvo-check: cannot read %s\n",
                    Visible(path).c_str());
       ++report.unreadable;
       return;
     }
-    if (std::filesystem::directory_iterator listing(path, error); error) {
+    if (std::filesystem::directory_iterator listing(HostPath(path), error);
+        error) {
       // The folder is there, but may not be listed: orvo would find nothing
       // in it either.
       std::fprintf(stderr, "orvo-check: cannot list folder %s: %s\n",

@@ -1,6 +1,8 @@
-// Windows directory listing over FindFirstFileA/FindNextFileA, which take the
-// whole pattern and do the wildcard and case-blind matching themselves; and
-// files opened with CreateFileA.
+// Windows directory listing over FindFirstFileW/FindNextFileW, with the name
+// matching done here, as on POSIX: Windows would match '?' against one UTF-16
+// unit, fold the case of every letter, and look at the short 8.3 names as
+// well. Names are handed over in the process's code page (files/host_names.h);
+// files are opened with CreateFileW.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -9,8 +11,12 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "events/dir_scan.h"
+#include "events/wildcard.h"
+#include "files/host_names.h"
 
 namespace orvo {
 
@@ -28,13 +34,39 @@ HANDLE NoHandle() {
   return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 }
 
+// Where the folder of a pattern ends: after its last separator, or after
+// the drive of a drive-relative pattern ("Q:*.ALL").
+std::size_t NamePatternStart(std::string_view pattern) {
+  const std::size_t cut = pattern.find_last_of("\\/");
+  if (cut != std::string_view::npos) {
+    return cut + 1;
+  }
+  return pattern.size() >= 2 && pattern[1] == ':' ? 2 : 0;
+}
+
 }  // namespace
 
 struct DirScan::State {
   HANDLE find = nullptr;
-  WIN32_FIND_DATAA entry{};
+  WIN32_FIND_DATAW entry{};
+  std::string name_pattern;
+  std::string name;  // the entry at hand
   bool open = false;
   int error = 0;
+
+  // Whether the entry just found fits; it is then the one at hand. One rule
+  // of Windows' own stays, which its users know from "*.*": a final ".*"
+  // fits a name without an extension as well.
+  bool Fits() {
+    name = NameOf(std::filesystem::path(entry.cFileName));
+    if (WildcardMatch(name_pattern, name)) {
+      return true;
+    }
+    const std::string_view pattern(name_pattern);
+    return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+           name.find('.') == std::string::npos &&
+           WildcardMatch(pattern.substr(0, pattern.size() - 2), name);
+  }
 };
 
 DirScan::~DirScan() {
@@ -57,21 +89,28 @@ bool DirScan::First(const char* pattern) {
     state_->open = false;
   }
   state_->error = 0;
-  const HANDLE find = FindFirstFileA(pattern, &state_->entry);
+  const std::string_view text(pattern);
+  const std::size_t start = NamePatternStart(text);
+  state_->name_pattern = std::string(text.substr(start));
+  const std::string every = std::string(text.substr(0, start)) + '*';
+  const HANDLE find =
+      FindFirstFileW(HostPath(every).c_str(), &state_->entry);
   if (find == NoHandle()) {
     return false;
   }
   state_->find = find;
   state_->open = true;
-  return true;
+  return state_->Fits() || Next();
 }
 
 bool DirScan::Next() {
   if (state_ == nullptr || !state_->open) {
     return false;
   }
-  if (FindNextFileA(state_->find, &state_->entry) != 0) {
-    return true;
+  while (FindNextFileW(state_->find, &state_->entry) != 0) {
+    if (state_->Fits()) {
+      return true;
+    }
   }
   // Only ERROR_NO_MORE_FILES is the end of the listing; any other failure
   // (a network folder gone, a disk error) leaves entries undelivered. The C
@@ -87,7 +126,7 @@ bool DirScan::Next() {
 }
 
 const char* DirScan::Name() const {
-  return state_ != nullptr && state_->open ? state_->entry.cFileName : nullptr;
+  return state_ != nullptr && state_->open ? state_->name.c_str() : nullptr;
 }
 
 int DirScan::Error() const { return state_ != nullptr ? state_->error : 0; }
@@ -107,7 +146,7 @@ bool ReadOnlyFile::Open(const char* path) {
   // Others may go on reading, writing or renaming the file meanwhile, as they
   // could with a C runtime open.
   const HANDLE file =
-      CreateFileA(path, GENERIC_READ,
+      CreateFileW(HostPath(path).c_str(), GENERIC_READ,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == NoHandle()) {

@@ -8,15 +8,14 @@
 #include <filesystem>
 #include <string_view>
 
+#include "files/host_names.h"
 #include "files/import_files.h"
 
 namespace orvo {
 
 namespace {
 
-std::wstring Wide(const std::string& path) {
-  return std::filesystem::path(path).wstring();
-}
+std::wstring Wide(const std::string& path) { return HostPath(path).wstring(); }
 
 std::string SystemReason(DWORD code) {
   char buffer[256];
@@ -141,7 +140,7 @@ std::string RealPath(const std::string& path) {
     }
     out = cased;
   }
-  return out.string();
+  return NameOf(out);
 }
 
 namespace {
@@ -249,7 +248,7 @@ DWORD Fault(FileStep step) {
 // .orvo-import-PID-N in the folder of `path`; ".old" after a kept file's.
 std::filesystem::path TemporaryName(const std::string& path, unsigned n,
                                     bool old) {
-  const std::filesystem::path target(path);
+  const std::filesystem::path target = HostPath(path);
   const std::filesystem::path folder = target.has_parent_path()
                                            ? target.parent_path()
                                            : std::filesystem::path(".");
@@ -276,7 +275,7 @@ bool WriteTemporary(const std::string& path, const std::string& content,
       error = SystemReason(GetLastError());
       return false;
     }
-    temporary = candidate.string();
+    temporary = NameOf(candidate);
     bool ok = Fault(FileStep::kWrite) == 0;
     std::size_t done = 0;
     while (ok && done < content.size()) {
@@ -316,7 +315,7 @@ bool KeepOld(const std::string& path, std::string& kept, std::string& error) {
         (GetLastError() != ERROR_ALREADY_EXISTS &&
          GetLastError() != ERROR_FILE_EXISTS &&
          CopyFileW(Wide(path).c_str(), candidate.wstring().c_str(), TRUE))) {
-      kept = candidate.string();
+      kept = NameOf(candidate);
       return true;
     }
     const DWORD code = GetLastError();
@@ -354,7 +353,7 @@ void RemoveStaleTemporaries(
     std::vector<std::string>& kept) {
   const std::string prefix = ".orvo-import-";
   WIN32_FIND_DATAW found;
-  const std::filesystem::path base(folder);
+  const std::filesystem::path base = HostPath(folder);
   const HANDLE find =
       FindFirstFileW((base / (prefix + "*")).wstring().c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) {
@@ -364,7 +363,7 @@ void RemoveStaleTemporaries(
   do {
     // .orvo-import-PID-N, as WriteTemporary names them, and
     // .orvo-import-PID-N.old for a kept old file.
-    const std::string name = std::filesystem::path(found.cFileName).string();
+    const std::string name = NameOf(std::filesystem::path(found.cFileName));
     const bool old =
         name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0;
     const std::string rest =
@@ -395,10 +394,10 @@ void RemoveStaleTemporaries(
       continue;  // there, but not ours to look at
     }
     const std::filesystem::path path = base / found.cFileName;
-    if (!old || stands_whole(path.string())) {
+    if (!old || stands_whole(NameOf(path))) {
       DeleteFileW(path.wstring().c_str());
     } else {
-      kept.push_back(path.string());
+      kept.push_back(NameOf(path));
     }
   } while (FindNextFileW(find, &found));
   FindClose(find);

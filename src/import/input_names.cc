@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "files/host_names.h"
+
 namespace orvo {
 
 namespace {
@@ -20,7 +22,7 @@ bool IsSeparator(char c) { return c == '/' || (kWindowsShell && c == '\\'); }
 
 bool IsFolder(const std::string& input) {
   std::error_code error;
-  return input != "-" && fs::is_directory(input, error);
+  return input != "-" && fs::is_directory(HostPath(input), error);
 }
 
 // A folder's name without the separators after it: "cal" of "cal/".
@@ -112,14 +114,13 @@ void SortInputs(const ImportOptions& options, std::vector<std::string>& folders,
 // The name of the files of a folder's import: its own, as the user would
 // have it from the folder ("." and ".." by the folder they lead to).
 std::string FolderImportName(const std::string& folder) {
-  std::string name = fs::path(WithoutTrailingSeparators(folder))
-                         .filename()
-                         .string();
+  std::string name =
+      NameOf(HostPath(WithoutTrailingSeparators(folder)).filename());
   if (name.empty() || name == "." || name == "..") {
     std::error_code error;
-    name = fs::weakly_canonical(folder.empty() ? "." : folder, error)
-               .filename()
-               .string();
+    name = NameOf(
+        fs::weakly_canonical(HostPath(folder.empty() ? "." : folder), error)
+            .filename());
   }
   return DefaultImportName(name);
 }
@@ -128,7 +129,8 @@ std::string FolderImportName(const std::string& folder) {
 
 std::string DefaultImportName(const std::string& input) {
   std::string name =
-      input == "-" ? std::string("IMPORT") : fs::path(input).filename().string();
+      input == "-" ? std::string("IMPORT")
+                   : NameOf(HostPath(input).filename());
   if (name.compare(0, 9, "calendar.") == 0 && name.size() > 9) {
     name.erase(0, 9);
   } else if (const std::size_t dot = name.find('.');
@@ -157,15 +159,15 @@ InputHint FolderHint(const ImportOptions& options, const std::string& folder) {
           ? options.name
           : FolderImportName(folder);
   std::error_code error;
-  if (fs::is_regular_file(fs::path(folder) / "calendar.all", error)) {
+  if (fs::is_regular_file(HostPath(folder) / "calendar.all", error)) {
     return {"its calendar.all",
             Command(options, name, InFolder(folder, "calendar.all"))};
   }
   bool calendar_files = false;
-  fs::directory_iterator listing(folder, error);
+  fs::directory_iterator listing(HostPath(folder), error);
   for (; !error && listing != fs::directory_iterator();
        listing.increment(error)) {
-    const std::string entry = listing->path().filename().string();
+    const std::string entry = NameOf(listing->path().filename());
     std::error_code ignored;
     if (entry.compare(0, 9, "calendar.") == 0 &&
         listing->is_regular_file(ignored)) {
@@ -186,20 +188,20 @@ std::optional<InputHint> FilesBesideFoldersHint(const ImportOptions& options) {
     return std::nullopt;
   }
   const fs::path parent =
-      fs::path(WithoutTrailingSeparators(folders.front())).parent_path();
+      HostPath(WithoutTrailingSeparators(folders.front())).parent_path();
   for (const std::string& folder : folders) {
-    if (fs::path(WithoutTrailingSeparators(folder)).parent_path() != parent) {
+    if (HostPath(WithoutTrailingSeparators(folder)).parent_path() != parent) {
       return std::nullopt;
     }
   }
   for (const std::string& file : files) {
-    const fs::path path(file);
+    const fs::path path = HostPath(file);
     if (path.parent_path() != parent ||
-        path.filename().string().compare(0, 9, "calendar.") != 0) {
+        NameOf(path.filename()).compare(0, 9, "calendar.") != 0) {
       return std::nullopt;
     }
   }
-  const std::string folder = parent.string();
+  const std::string folder = NameOf(parent);
   const std::string name =
       options.name_given ? options.name : FolderImportName(folder);
   return InputHint{"the files beside the folders",

@@ -13,6 +13,7 @@
 #include "events/discovery.h"
 #include "events/entry_fields.h"
 #include "events/line_reader.h"
+#include "files/host_names.h"
 #include "files/import_files.h"
 #include "text/ascii.h"
 #include "years/year_dates.h"
@@ -209,7 +210,7 @@ bool StandsWhole(const fs::path& place, const std::string& old) {
     return false;
   }
   const std::string name = OwnName(kept);
-  return !name.empty() && ReadPlainFile((place / name).string(), now) &&
+  return !name.empty() && ReadPlainFile(NameOf(place / name), now) &&
          OwnName(now) == name && now.back() == '\n';
 }
 
@@ -489,11 +490,11 @@ bool DbWriter::MayWriteAs(const std::string& folder,
   years.insert(years.begin(), 0);
   for (const std::int32_t year : years) {
     const fs::path place =
-        year == 0 ? fs::path(folder) : fs::path(folder) / std::to_string(year);
+        year == 0 ? HostPath(folder) : HostPath(folder) / std::to_string(year);
     for (std::int32_t month = 1; month <= 12; ++month) {
       std::vector<std::string> recorded;
       const Ownership ownership =
-          Judge(InspectOutput((place / MonthFileName(name, month)).string()),
+          Judge(InspectOutput(NameOf(place / MonthFileName(name, month))),
                 recorded);
       if (ownership != Ownership::kFree && ownership != Ownership::kOwn) {
         return false;
@@ -523,7 +524,7 @@ class MadeFolders {
  public:
   explicit MadeFolders(const std::string& folder) {
     std::error_code error;
-    for (fs::path place = folder;
+    for (fs::path place = HostPath(folder);
          !place.empty() &&
          fs::symlink_status(place, error).type() == fs::file_type::not_found;
          place = place.parent_path()) {
@@ -550,8 +551,8 @@ class MadeFolders {
 bool MakeLibraryFolder(const std::string& folder,
                        std::vector<DbProblem>& problems) {
   std::error_code error;
-  fs::create_directories(folder, error);
-  if (error || !fs::is_directory(folder, error)) {
+  fs::create_directories(HostPath(folder), error);
+  if (error || !fs::is_directory(HostPath(folder), error)) {
     problems.push_back({DbProblemKind::kCannotMakeFolder,
                         folder,
                         error ? error.message() : std::string(),
@@ -570,7 +571,7 @@ bool MayBeYearFolder(const fs::path& place, std::vector<DbProblem>& problems) {
   if (fs::exists(status) && !fs::is_directory(status)) {
     problems.push_back(
         {DbProblemKind::kCannotMakeFolder,
-         place.string(),
+         NameOf(place),
          fs::is_symlink(status) ? "a link has its name" : std::string(),
          {},
          {}});
@@ -586,14 +587,14 @@ bool MakeYearFolders(const std::string& folder,
     if (year == 0) {
       continue;
     }
-    const fs::path place = fs::path(folder) / std::to_string(year);
+    const fs::path place = HostPath(folder) / std::to_string(year);
     std::error_code error;
     if (fs::create_directory(place, error)) {
       made.Add(place);
     }
     if (error) {
       problems.push_back({DbProblemKind::kCannotMakeFolder,
-                          place.string(),
+                          NameOf(place),
                           error.message(),
                           {},
                           {}});
@@ -682,14 +683,14 @@ bool DbWriter::InspectOutputs(const std::string& folder,
   bool refused = false;
   for (const std::int32_t year : years) {
     const fs::path place =
-        year == 0 ? fs::path(folder) : fs::path(folder) / std::to_string(year);
+        year == 0 ? HostPath(folder) : HostPath(folder) / std::to_string(year);
     if (year != 0 && !MayBeYearFolder(place, problems)) {
       refused = true;
       continue;
     }
     std::vector<std::string> kept;
     RemoveStaleTemporaries(
-        place.string(),
+        NameOf(place),
         [&place](const std::string& old) { return StandsWhole(place, old); },
         kept);
     for (std::string& old : kept) {
@@ -697,7 +698,7 @@ bool DbWriter::InspectOutputs(const std::string& folder,
           {DbProblemKind::kOldFileKept, std::move(old), std::string(), {}, {}});
     }
     for (std::int32_t month = 1; month <= 12; ++month) {
-      LibraryOutput output{year, month, (place / FileName(month)).string(),
+      LibraryOutput output{year, month, NameOf(place / FileName(month)),
                            {},   {},    {}};
       output.info = InspectOutput(output.path);
       std::vector<std::string> recorded;

@@ -7,7 +7,9 @@ Three sets of cases run:
       drive Q:, which is tests/windows/drive/ copied to a temporary folder
       with the sample library (examples/library) added as Q:\\LIBRARY and
       Q:\\DEVICE1\\CON.ALL, Q:\\DEVICE2\\NUL.OWN, Q:\\DOS\\CRLF.ALL and
-      Q:\\BSD\\FAMILY.TXT, which no checkout could keep as they are.
+      Q:\\BSD\\FAMILY.TXT, which no checkout could keep as they are, and
+      the folders of names outside ASCII (NON_ASCII below), made here so
+      that no checkout's way with file names can change them.
       A case holds
         program   optional: orvo-check, orvo-import or orvo-ahead; orvo when
                   absent
@@ -16,6 +18,11 @@ Three sets of cases run:
                   ("DAYS"), or "-" for a folder outside every mapped drive;
                   the root of Q: when absent
         env       optional: NAME=VALUE lines; a bare NAME removes the variable
+        profile   optional: NAME=VALUE lines of the user's profile, which
+                  Windows puts into every program's environment
+                  (LOCALAPPDATA); Wine sets these from the registry over
+                  the environment it is given, so they go into
+                  HKCU\\Volatile Environment for the run and back after it
         faketime  optional: a UTC time "YYYY-MM-DD HH:MM:SS" the clock is set
                   to (by Debian's faketime, which Wine's own clock follows)
         stdin     optional: the bytes the program reads on standard input
@@ -66,6 +73,7 @@ sys.path.insert(0, HERE)
 import windows_zip  # noqa: E402
 
 DRIVE_LETTER = "q:"
+VOLATILE = "HKCU\\Volatile Environment"
 
 # What Wine's loader and Debian's wrapper script write on their own.
 WINE_NOISE = [re.compile(p) for p in (
@@ -87,6 +95,29 @@ WINDOWS_MASKS = [
     (re.compile(rb"Compiled on [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} at [0-9]{2}:[0-9]{2}:[0-9]{2} "),
      rb"Compiled on @BUILD-DATE@ at @BUILD-TIME@ "),
 ]
+
+
+# Folders and files with names outside ASCII, as a person's own files are
+# called: Latin letters with accents, Cyrillic and CJK, spaces among them.
+# {path on drive Q: with '/': bytes}.
+NON_ASCII = {
+    "Días/Calendario ñ.txt":
+        b"/* Calendario \xc3\xb1.txt: a BSD calendar file whose name, folder"
+        b" and includes are not ASCII. */\r\n"
+        b"#include \"Familia \xc3\xbc.txt\"\r\n"
+        b"#include <Fiestas \xc3\xb1.txt>\r\n"
+        b"07/20\tApollo 11 lands on the Moon, 1969\r\n"
+        b"Easter-2\tGood Friday\r\n",
+    "Días/Familia ü.txt":
+        b"05/01\tGrandmother is born, 1931\r\n",
+    "Días/Sistema ü/Fiestas ñ.txt":
+        b"Jan 1\tNew Year's Day\r\n",
+    "Дни 日/Семья.ALL":
+        b"B05011931 \xd0\x91\xd0\xb0\xd0\xb1\xd1\x83\xd1\x88\xd0\xba\xd0\xb0 "
+        b"(Grandmother), from \xd0\x94\xd0\xbd\xd0\xb8 \xe6\x97\xa5\r\n",
+    "Дни 日/日記.OWN":
+        b"S05011999 \xe6\x97\xa5\xe8\xa8\x98.OWN was read\r\n",
+}
 
 
 def drop_wine_noise(data):
@@ -115,6 +146,11 @@ class Wine:
             "WINEPREFIX": self.prefix,
             "WINEARCH": "win64",
             "WINEDEBUG": "-all",
+            # Wine reads the arguments and the host's file names in the
+            # character set of the locale: with "C" it takes their bytes for
+            # Latin-1, and an argument "Días" would reach the program as
+            # something never typed.
+            "LC_ALL": "C.UTF-8",
             # No Mono or Gecko: their installers would ask, and no case needs
             # them.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
@@ -148,6 +184,31 @@ class Wine:
                            stdin=subprocess.DEVNULL, stdout=log,
                            stderr=subprocess.STDOUT, timeout=300)
 
+    def profile_value(self, name):
+        """A variable of HKCU\\Volatile Environment, None when not there."""
+        with tempfile.TemporaryFile() as out:
+            subprocess.run([self.wine, "reg", "query", VOLATILE, "/v", name],
+                           env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+                           stderr=subprocess.DEVNULL, timeout=120)
+            out.seek(0)
+            for line in out.read().decode("utf-8", "replace").splitlines():
+                fields = line.split(None, 2)
+                if len(fields) == 3 and fields[0] == name and \
+                        fields[1] == "REG_SZ":
+                    return fields[2]
+        return None
+
+    def set_profile_value(self, name, value):
+        """Sets (or, with None, removes) a variable of the user's profile."""
+        if value is None:
+            command = [self.wine, "reg", "delete", VOLATILE, "/v", name, "/f"]
+        else:
+            command = [self.wine, "reg", "add", VOLATILE, "/v", name,
+                       "/d", value, "/f"]
+        with tempfile.TemporaryFile() as log:
+            subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=log, stderr=subprocess.STDOUT, timeout=120)
+
     def map_drive(self, letter, target):
         link = os.path.join(self.prefix, "dosdevices", letter)
         if os.path.lexists(link):
@@ -170,7 +231,7 @@ class Wine:
 
 def run_program(wine, program, args, cwd, env_data, stdin_data=None,
                 fake_time=None):
-    env = dict(wine.env, TZ="UTC", LC_ALL="C")
+    env = dict(wine.env, TZ="UTC")
     apply_env(env, env_data)
     command = [wine.wine, program] + args
     if fake_time is not None:
@@ -304,6 +365,11 @@ def run_windows_case(wine, programs, case_dir, drive, outside, update,
         created = None
     if created is not None and os.path.isdir(os.path.join(case_dir, "before")):
         shutil.copytree(os.path.join(case_dir, "before"), created)
+    profile = {}
+    apply_env(profile, read(os.path.join(case_dir, "profile"), b""))
+    kept = {key: wine.profile_value(key) for key in profile}
+    for key, value in profile.items():
+        wine.set_profile_value(key, value)
     try:
         stdout, stderr, status = run_program(
             wine, programs[program], args, cwd,
@@ -314,6 +380,8 @@ def run_windows_case(wine, programs, case_dir, drive, outside, update,
             problems += compare_tree(name, os.path.join(case_dir, "created"),
                                      created, update)
     finally:
+        for key, value in kept.items():
+            wine.set_profile_value(key, value)
         if created is not None:
             shutil.rmtree(created, ignore_errors=True)
     return compare(name, case_dir, stdout, stderr, status, windows_masker,
@@ -410,6 +478,10 @@ def main():
             f.write(b"// FAMILY.TXT: written with CR LF line ends.\r\n"
                     b"05/01\tGrandmother is born, 1931\r\n"
                     b"Jun 1\tThe family moves to the coast (1962)\r\n")
+        for path, data in NON_ASCII.items():
+            os.makedirs(os.path.dirname(drive_path(drive, path)), exist_ok=True)
+            with open(drive_path(drive, path), "wb") as f:
+                f.write(data)
         outside = os.path.join(work, "outside")
         os.mkdir(outside)
         unpacked = None

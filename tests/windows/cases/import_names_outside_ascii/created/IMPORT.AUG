@@ -1,0 +1,2 @@
+*  IMPORT.AUG: imported by orvo-import; orvo reads it in August only.
+*  source: Q:\Días\Calendario ñ.txt
