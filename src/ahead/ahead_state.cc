@@ -88,7 +88,8 @@ void WriteLastRun(const std::string& path, const CivilDate& today) {
   std::string temporary;
   if (!MakeFolders(path, reason) ||
       // For its owner alone, as the folder is.
-      !WriteTemporary(path, FormatStamp(today), 0600, temporary, reason) ||
+      !WriteTemporary(path, FormatStamp(today), 0600, temporary, reason,
+                      kAheadTemporaries) ||
       !CommitTemporary(temporary, path, reason)) {
     DiscardTemporary(temporary);
     ReportError("cannot keep the date of this run in %s: %s",

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ahead/ahead.h"
+#include "files/import_files.h"
 #include "settings/settings.h"
 #include "settings/settings_testing.h"
 #include "testing/capture.h"
@@ -84,6 +88,64 @@ TEST_F(AheadStateFileTest, AFolderInTheWayOfTheStampIsSaidSo) {
             0u)
       << said;
   EXPECT_NE(RunStatus(), 0);
+}
+
+// The files of a folder, as the file-step hook saw them at its step.
+struct FolderAtStep {
+  FileStep failing;
+  std::string folder;
+  std::vector<std::string> seen;  // at the failing step
+
+  static int Hook(FileStep step, int /*count*/, void* context) {
+    auto* self = static_cast<FolderAtStep*>(context);
+    if (step != self->failing) {
+      return 0;
+    }
+    self->seen = Names(self->folder);
+    return EACCES;
+  }
+  static std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder, ignored)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+};
+
+TEST_F(AheadStateFileTest, AStampNotKeptLeavesNoTemporaryAndIsSaidOnce) {
+  // Whichever step fails, the temporary (a name of orvo-ahead's own, not
+  // one orvo-import would take for its stale temporaries) goes again, and
+  // the run fails with one line.
+  for (const FileStep step :
+       {FileStep::kWrite, FileStep::kSync, FileStep::kRename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    ResetSettingsForTesting();
+    ProgramName = "orvo-ahead";
+    const std::string folder = dir_ / "orvo";
+    const std::string path = folder + "/ahead-last-run";
+    dir_.Write("orvo/ahead-last-run", "2027-01-04\n");
+    FolderAtStep at{step, folder, {}};
+    SetFileStepHook(FolderAtStep::Hook, &at);
+    const std::string said =
+        testing::CaptureStderr([&] { WriteLastRun(path, {2027, 1, 8}); });
+    SetFileStepHook(nullptr, nullptr);
+    EXPECT_EQ(said,
+              "orvo-ahead: cannot keep the date of this run in " + path +
+                  ": Permission denied\n");
+    EXPECT_NE(RunStatus(), 0);
+    ASSERT_EQ(at.seen.size(), 2u);
+    for (const std::string& name : at.seen) {
+      if (name != "ahead-last-run") {
+        EXPECT_EQ(name.rfind(".orvo-ahead-", 0), 0u) << name;
+      }
+    }
+    EXPECT_EQ(FolderAtStep::Names(folder),
+              std::vector<std::string>{"ahead-last-run"});
+    EXPECT_EQ(Read(path), "2027-01-04\n");
+  }
 }
 
 TEST_F(AheadStateFileTest, WhatTheStampSaysOfTheDaysMissed) {

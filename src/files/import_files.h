@@ -83,13 +83,20 @@ OutputInfo InspectOutput(const std::string& path);
 // cannot (Windows refuses some characters; POSIX, only the separator).
 bool IsHostFileName(const std::string& name, std::string& reason);
 
+// How a temporary's name begins, a program's own: orvo-import takes only
+// its own for the stale temporaries of an ended run, and whoever finds one
+// left knows whose it is.
+inline constexpr const char kImportTemporaries[] = ".orvo-import-";
+inline constexpr const char kAheadTemporaries[] = ".orvo-ahead-";
+
 // Writes content to a new temporary file in the folder of `path` and makes
-// sure it reached the disk; gives the temporary's name, which holds the
-// process id. The file gets the permission bits `mode`, or those new files
-// get when it is -1. False with the reason when any of it failed; nothing
-// is then left behind.
+// sure it reached the disk; gives the temporary's name, which begins with
+// `owner` and holds the process id. The file gets the permission bits
+// `mode`, or those new files get when it is -1. False with the reason when
+// any of it failed; nothing is then left behind.
 bool WriteTemporary(const std::string& path, const std::string& content,
-                    int mode, std::string& temporary, std::string& error);
+                    int mode, std::string& temporary, std::string& error,
+                    const char* owner = kImportTemporaries);
 // Keeps what stands at `path` under a temporary name beside it as well,
 // leaving `path` as it is, so that it can be put back; gives that name.
 bool KeepOld(const std::string& path, std::string& kept, std::string& error);

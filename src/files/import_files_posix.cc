@@ -287,16 +287,18 @@ void Forget(const std::string& name) {
   }
 }
 
-// ".orvo-import-PID-" in the folder of `path`.
-std::string TemporaryPrefix(const std::string& path) {
-  return FolderOf(path) + ".orvo-import-" + std::to_string(::getpid()) + "-";
+// ".orvo-import-PID-" (or another owner's) in the folder of `path`.
+std::string TemporaryPrefix(const std::string& path, const char* owner) {
+  return FolderOf(path) + owner + std::to_string(::getpid()) + "-";
 }
 
 // Opens a new file of its own under a fresh temporary name; -1 with errno.
 // A kept old file's name ends in ".old": after a crash it may hold the only
 // copy of the old file, and a later run tells it from a stale temporary.
-int NewTemporary(const std::string& path, std::string& name, bool old = false) {
-  std::string pattern = TemporaryPrefix(path) + "XXXXXX" + (old ? ".old" : "");
+int NewTemporary(const std::string& path, std::string& name, bool old = false,
+                 const char* owner = kImportTemporaries) {
+  std::string pattern =
+      TemporaryPrefix(path, owner) + "XXXXXX" + (old ? ".old" : "");
   // Made and remembered as one step: an interrupt in between would leave
   // a file no handler knows of.
   const InterruptsHeld held;
@@ -311,8 +313,9 @@ int NewTemporary(const std::string& path, std::string& name, bool old = false) {
 }  // namespace
 
 bool WriteTemporary(const std::string& path, const std::string& content,
-                    int mode, std::string& temporary, std::string& error) {
-  const int descriptor = NewTemporary(path, temporary);
+                    int mode, std::string& temporary, std::string& error,
+                    const char* owner) {
+  const int descriptor = NewTemporary(path, temporary, false, owner);
   if (descriptor < 0) {
     error = Reason(errno);
     return false;

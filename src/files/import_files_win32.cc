@@ -245,14 +245,16 @@ DWORD Fault(FileStep step) {
   return error != 0 ? ERROR_ACCESS_DENIED : 0;
 }
 
-// .orvo-import-PID-N in the folder of `path`; ".old" after a kept file's.
+// .orvo-import-PID-N (or another owner's) in the folder of `path`; ".old"
+// after a kept file's.
 std::filesystem::path TemporaryName(const std::string& path, unsigned n,
-                                    bool old) {
+                                    bool old,
+                                    const char* owner = kImportTemporaries) {
   const std::filesystem::path target = HostPath(path);
   const std::filesystem::path folder = target.has_parent_path()
                                            ? target.parent_path()
                                            : std::filesystem::path(".");
-  return folder / (".orvo-import-" + std::to_string(GetCurrentProcessId()) +
+  return folder / (owner + std::to_string(GetCurrentProcessId()) +
                    "-" + std::to_string(n) + (old ? ".old" : ""));
 }
 
@@ -261,10 +263,11 @@ unsigned next_temporary = 0;
 }  // namespace
 
 bool WriteTemporary(const std::string& path, const std::string& content,
-                    int /*mode*/, std::string& temporary, std::string& error) {
+                    int /*mode*/, std::string& temporary, std::string& error,
+                    const char* owner) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path candidate =
-        TemporaryName(path, next_temporary++, false);
+        TemporaryName(path, next_temporary++, false, owner);
     HANDLE handle =
         CreateFileW(candidate.wstring().c_str(), GENERIC_WRITE, 0, nullptr,
                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -351,7 +354,7 @@ void RemoveStaleTemporaries(
     const std::string& folder,
     const std::function<bool(const std::string& old)>& stands_whole,
     std::vector<std::string>& kept) {
-  const std::string prefix = ".orvo-import-";
+  const std::string prefix = kImportTemporaries;
   WIN32_FIND_DATAW found;
   const std::filesystem::path base = HostPath(folder);
   const HANDLE find =
