@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "files/host_names.h"
 #include "files/import_files.h"
@@ -260,6 +261,52 @@ std::filesystem::path TemporaryName(const std::string& path, unsigned n,
 
 unsigned next_temporary = 0;
 
+// Every temporary and kept old file of the run that exists, for the
+// console's control handler; changed only under the lock, which the handler
+// takes as well, so that it waits while InterruptsHeld holds it.
+CRITICAL_SECTION& LiveLock() {
+  static CRITICAL_SECTION* const lock = [] {
+    auto* made = new CRITICAL_SECTION;
+    InitializeCriticalSection(made);
+    return made;
+  }();
+  return *lock;
+}
+std::vector<std::wstring> live_names;
+
+void Remember(const std::filesystem::path& name) {
+  const InterruptsHeld held;
+  live_names.push_back(name.wstring());
+}
+
+void Forget(const std::string& name) {
+  const InterruptsHeld held;
+  const std::wstring wide = Wide(name);
+  for (auto live = live_names.begin(); live != live_names.end(); ++live) {
+    if (*live == wide) {
+      live_names.erase(live);
+      return;
+    }
+  }
+}
+
+// Ctrl-C, Ctrl-Break and the console window closed: every temporary of the
+// run goes, then the system's own handler ends the process as it would
+// have. The lock is not given back: no new temporary is made meanwhile.
+BOOL WINAPI RemoveLiveNames(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ||
+      event == CTRL_CLOSE_EVENT) {
+    EnterCriticalSection(&LiveLock());
+    for (const std::wstring& name : live_names) {
+      // A temporary still open is deleted when its handle closes, as the
+      // process ends.
+      DeleteFileW(name.c_str());
+    }
+    live_names.clear();
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 bool WriteTemporary(const std::string& path, const std::string& content,
@@ -268,9 +315,18 @@ bool WriteTemporary(const std::string& path, const std::string& content,
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path candidate =
         TemporaryName(path, next_temporary++, false, owner);
-    HANDLE handle =
-        CreateFileW(candidate.wstring().c_str(), GENERIC_WRITE, 0, nullptr,
-                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    {
+      // Made and remembered as one step. Shared for deleting, so that an
+      // interrupt can remove it while it is written.
+      const InterruptsHeld held;
+      handle = CreateFileW(candidate.wstring().c_str(), GENERIC_WRITE,
+                           FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        Remember(candidate);
+      }
+    }
     if (handle == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) {
         continue;
@@ -313,11 +369,13 @@ bool KeepOld(const std::string& path, std::string& kept, std::string& error) {
       error = SystemReason(GetLastError());
       return false;
     }
+    const InterruptsHeld held;
     if (CreateHardLinkW(candidate.wstring().c_str(), Wide(path).c_str(),
                         nullptr) ||
         (GetLastError() != ERROR_ALREADY_EXISTS &&
          GetLastError() != ERROR_FILE_EXISTS &&
          CopyFileW(Wide(path).c_str(), candidate.wstring().c_str(), TRUE))) {
+      Remember(candidate);
       kept = NameOf(candidate);
       return true;
     }
@@ -339,16 +397,18 @@ bool CommitTemporary(const std::string& temporary, const std::string& path,
     error = SystemReason(GetLastError());
     return false;
   }
+  Forget(temporary);
   return true;
 }
 
 void DiscardTemporary(const std::string& temporary) {
   if (!temporary.empty()) {
     DeleteFileW(Wide(temporary).c_str());
+    Forget(temporary);
   }
 }
 
-void KeepAfterExit(const std::string& /*kept*/) {}
+void KeepAfterExit(const std::string& kept) { Forget(kept); }
 
 void RemoveStaleTemporaries(
     const std::string& folder,
@@ -406,10 +466,12 @@ void RemoveStaleTemporaries(
   FindClose(find);
 }
 
-void PrepareForWriting() {}
+// Windows has no file-size limit signal to turn off; an interrupt comes
+// through the console.
+void PrepareForWriting() { SetConsoleCtrlHandler(RemoveLiveNames, TRUE); }
 
-InterruptsHeld::InterruptsHeld() = default;
-InterruptsHeld::~InterruptsHeld() = default;
+InterruptsHeld::InterruptsHeld() { EnterCriticalSection(&LiveLock()); }
+InterruptsHeld::~InterruptsHeld() { LeaveCriticalSection(&LiveLock()); }
 
 void SetFileStepHook(FileStepHook hook, void* context) {
   step_hook = hook;

@@ -41,6 +41,8 @@ Three sets of cases run:
       was made by the Linux build: they hold no host path, so the Windows
       build must print the very same bytes. They are masked as
       tests/golden_runner.py masks them.
+  an import interrupted with Ctrl-C while it writes: no temporary may be
+      left (when no case is named and orvo-import is given).
   with --zip, the Windows zip: first the checks of windows_zip.py (what it
       holds, and in what form), then the cases of tests/windows/zip_cases/,
       laid out as those of cases/, run with the programs unpacked from it
@@ -59,6 +61,7 @@ import difflib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -388,6 +391,60 @@ def run_windows_case(wine, programs, case_dir, drive, outside, update,
                    update, problems)
 
 
+def run_interrupted_import(wine, importer, drive):
+    """Ctrl-C (which Wine makes of SIGINT) while orvo-import writes a
+    library: the run ends there, and no temporary of it is left."""
+    name = "windows.import_interrupted"
+    source = os.path.join(drive, "INTERRUPT.TXT")
+    # Easter's days give a file a month in each of 100 year folders: 1212
+    # files each written and flushed, time enough to be interrupted.
+    with open(source, "wb") as f:
+        for day in range(1, 29):
+            f.write(b"Easter%+d\tDay %d from Easter\r\n" % (day - 14, day))
+    library = os.path.join(drive, "INTERRUPTED")
+    env = dict(wine.env, TZ="UTC")
+    problems = []
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(
+            [wine.wine, importer, "-o", "Q:\\INTERRUPTED", "--years",
+             "1901-2000", "Q:\\INTERRUPT.TXT"],
+            cwd=drive, env=env, stdin=subprocess.DEVNULL, stdout=out,
+            stderr=err)
+        deadline = time.monotonic() + 60
+        seen = []
+        while not seen and process.poll() is None and \
+                time.monotonic() < deadline:
+            for folder, _, names in os.walk(library):
+                seen += [n for n in names if n.startswith(".orvo-import-")]
+            time.sleep(0.01)
+        if seen:
+            process.send_signal(signal.SIGINT)
+        else:
+            problems.append(f"{name}: no temporary was seen being written")
+        try:
+            process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            problems.append(f"{name}: the run did not end after Ctrl-C")
+        err.seek(0)
+        said = drop_wine_noise(err.read())
+    if b"converted" in said:
+        problems.append(f"{name}: the run went on to its end: {said!r}")
+    left = [os.path.relpath(os.path.join(folder, n), library)
+            for folder, _, names in os.walk(library) for n in names
+            if n.startswith(".orvo-import-")]
+    if left:
+        problems.append(f"{name}: {len(left)} temporaries left, such as "
+                        f"{left[0]}")
+    shutil.rmtree(library, ignore_errors=True)
+    os.remove(source)
+    for line in problems:
+        print(line)
+    print(f"{name}: {'ok' if not problems else 'FAILED'}")
+    return not problems
+
+
 def run_golden_case(wine, orvo, case_dir, work):
     name = "golden." + os.path.basename(os.path.normpath(case_dir))
     with tempfile.TemporaryDirectory(prefix="golden-", dir=work) as tmp:
@@ -507,6 +564,9 @@ def main():
                                                 outside, options.update))
             for case_dir in golden_cases:
                 results.append(run_golden_case(wine, orvo, case_dir, work))
+            if not options.cases and programs.get("orvo-import"):
+                results.append(run_interrupted_import(
+                    wine, programs["orvo-import"], drive))
             if unpacked is not None:
                 # The zip's cases: drive Q: is the unpacked folder, and the
                 # programs are the ones it holds.
