@@ -1,7 +1,7 @@
 # What the Windows zip holds, one folder to unpack anywhere: the four
-# programs side by side, the sample library in library\, the README and the
-# copyright notice, and the manual pages in doc\ as plain text, since Windows
-# has no man. Every text file has CR LF line ends; the databases of the
+# programs side by side, the sample library in library\, the README for
+# Windows users (doc/README-windows.txt) and the copyright notice, and the
+# manual pages in doc\ as plain text, since Windows has no man. Every text file has CR LF line ends; the databases of the
 # sample library keep their bytes, as orvo reads either line end.
 install(TARGETS orvo orvo-check orvo-import orvo-ahead RUNTIME DESTINATION .)
 
@@ -34,7 +34,9 @@ function(orvo_windows_text source name destination)
   set(orvo_windows_texts ${orvo_windows_texts} ${output} PARENT_SCOPE)
 endfunction()
 
-orvo_windows_text(${PROJECT_SOURCE_DIR}/README.md README.txt .)
+# The README of the zip is a text of its own for Windows users: the
+# developers' README.md speaks of Debian, shells and building.
+orvo_windows_text(${PROJECT_SOURCE_DIR}/doc/README-windows.txt README.txt .)
 orvo_windows_text(${PROJECT_SOURCE_DIR}/doc/copyright COPYRIGHT.txt .)
 foreach(page orvo.1 orvo-check.1 orvo-import.1 orvo-ahead.1 orvo-db.5)
   orvo_windows_text(${PROJECT_SOURCE_DIR}/doc/${page} ${page}.txt doc)

@@ -9,7 +9,10 @@ exactly the files listed in zip_contents. Of those:
                backspaces and no roff requests left, doc\\NAME.S.txt the
                manual page NAME(S) rendered (its first line names it), in
                the Windows variant: the texts of WINDOWS_WORDING below are
-               in it, and the POSIX ones are not;
+               in it, and the POSIX ones are not, and the EXAMPLES of
+               orvo.1 give a Windows command before any shell's; README.txt
+               a text for Windows users, with none of the developers'
+               README's Debian, shell or build steps;
   library\\*   the database files of examples/library, byte for byte.
 """
 
@@ -44,6 +47,13 @@ WINDOWS_WORDING = {
         [b"C:\\orvo\\orvo-check.exe C:\\DAYS\\"], [b"~/days/"]),
     "doc/orvo-import.1.txt": (
         [b"C:\\orvo\\orvo-import.exe -o C:\\DAYS\\"], [b"~/days/"]),
+    "README.txt": (
+        [b"C:\\orvo\\orvo.exe -LIB=C:\\DAYS\\ -LIB=C:\\orvo\\library\\",
+         b"cmd.exe /k", b"shell:startup", b"notepad $PROFILE",
+         b"orvo-import.exe -o C:\\DAYS", b".vcf", b"Android",
+         b"%LOCALAPPDATA%\\orvo\\ahead-last-run", b"Uninstalling"],
+        [b"Debian", b"apt-get", b"sudo", b"bash", b"scripts/", b"cmake",
+         b"/usr/", b"~/"]),
 }
 
 OBJDUMP = "x86_64-w64-mingw32-objdump"
@@ -114,15 +124,33 @@ def check_text(path, name):
         title = f"{page.group(1).upper()}({page.group(2)})".encode()
         if not data.split(b"\r\n", 1)[0].startswith(title):
             problems.append(f"does not begin with the page title {title.decode()}")
-        present, absent = WINDOWS_WORDING.get(name, ([], []))
-        flowing = re.sub(rb"\s+", b" ", data)
-        for text in present:
-            if text not in flowing:
-                problems.append(f"does not say \"{text.decode()}\"")
-        for text in absent:
-            if text in flowing:
-                problems.append(f"says \"{text.decode()}\", as on POSIX")
+    present, absent = WINDOWS_WORDING.get(name, ([], []))
+    flowing = re.sub(rb"\s+", b" ", data)
+    for text in present:
+        if text not in flowing:
+            problems.append(f"does not say \"{text.decode()}\"")
+    for text in absent:
+        if text in flowing:
+            problems.append(f"says \"{text.decode()}\", as on POSIX")
+    if name == "doc/orvo.1.txt":
+        problems += check_examples_order(data)
     return problems
+
+
+def check_examples_order(data):
+    """The EXAMPLES of the Windows orvo.1 begin with Windows commands: the
+    first command line there is one of cmd's, before any shell's "$ "."""
+    section = re.search(rb"\r\nEXAMPLES\r\n(.*?)\r\n[A-Z][A-Z ]+\r\n", data,
+                        re.S)
+    if section is None:
+        return ["has no EXAMPLES section"]
+    commands = [line.strip() for line in section.group(1).split(b"\r\n")
+                if re.match(rb"\s*(\$ |C:\\)", line)]
+    if not commands or not commands[0].startswith(b"C:\\"):
+        first = commands[0].decode() if commands else "none"
+        return [f"EXAMPLES begin with a shell's command ({first}), not "
+                f"with a Windows one"]
+    return []
 
 
 def library_names():
