@@ -5,13 +5,13 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "ahead/ahead.h"
+#include "files/files_testing.h"
 #include "files/import_files.h"
 #include "settings/settings.h"
 #include "settings/settings_testing.h"
@@ -94,24 +94,15 @@ TEST_F(AheadStateFileTest, AFolderInTheWayOfTheStampIsSaidSo) {
 struct FolderAtStep {
   FileStep failing;
   std::string folder;
-  std::vector<std::string> seen;  // at the failing step
+  std::set<std::string> seen;  // at the failing step
 
   static int Hook(FileStep step, int /*count*/, void* context) {
     auto* self = static_cast<FolderAtStep*>(context);
     if (step != self->failing) {
       return 0;
     }
-    self->seen = Names(self->folder);
+    self->seen = files_testing::Names(self->folder);
     return EACCES;
-  }
-  static std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ignored;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder, ignored)) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
   }
 };
 
@@ -142,8 +133,8 @@ TEST_F(AheadStateFileTest, AStampNotKeptLeavesNoTemporaryAndIsSaidOnce) {
         EXPECT_EQ(name.rfind(".orvo-ahead-", 0), 0u) << name;
       }
     }
-    EXPECT_EQ(FolderAtStep::Names(folder),
-              std::vector<std::string>{"ahead-last-run"});
+    EXPECT_EQ(files_testing::Names(folder),
+              std::set<std::string>{"ahead-last-run"});
     EXPECT_EQ(Read(path), "2027-01-04\n");
   }
 }
