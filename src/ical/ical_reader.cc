@@ -359,6 +359,21 @@ struct Event {
   bool birthday_calendar;
 };
 
+// The zone a TZID names: the calendar's VTIMEZONE of that name, else
+// libical's own; none where neither knows it (the time then floats).
+const icaltimezone* ZoneNamed(icalcomponent* component, const char* tzid) {
+  if (tzid == nullptr) {
+    return nullptr;
+  }
+  for (icalcomponent* c = component; c != nullptr;
+       c = icalcomponent_get_parent(c)) {
+    if (icaltimezone* zone = icalcomponent_get_timezone(c, tzid)) {
+      return zone;
+    }
+  }
+  return icaltimezone_get_builtin_timezone(tzid);
+}
+
 bool IsChange(const Event& event) {
   return icalcomponent_get_first_property(
              event.component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
@@ -861,8 +876,11 @@ class Reader {
       if (t.zone == nullptr && !icaltime_is_utc(t) && !t.is_date) {
         icalparameter* tzid =
             icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
-        if (tzid != nullptr) {
+        if (tzid != nullptr && !icaltime_is_null_time(rdate.time)) {
           t = icalproperty_get_datetime_with_component(p, event.component);
+        } else if (tzid != nullptr) {
+          // A period's start keeps its TZID only as the parameter.
+          t.zone = ZoneNamed(event.component, icalparameter_get_tzid(tzid));
         }
       }
       if (start.is_date) {

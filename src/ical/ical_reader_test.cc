@@ -439,7 +439,8 @@ TEST_F(IcalReaderTest, DailyRulesWithoutEndFitAnySpan) {
   }
 }
 
-// The days an event is written on, in order, each with its text when it is
+// The days an event is written on, in order ("2027-01-05", a reminder's
+// "2027-01-05T12:00"), each with its text when it is
 // not the event's own ("Walk", "Walk (day 2 of 3)"), and the skips: as many
 // days as `expected` names.
 struct DatesCase {
@@ -452,9 +453,13 @@ struct DatesCase {
 std::string Days(const CalendarResult& result, std::size_t words) {
   std::vector<std::string> days;
   for (const ImportEntry& e : result.entries) {
-    char buffer[16];
+    char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", e.date_year, e.month,
                   e.day);
+    if (e.time) {
+      std::snprintf(buffer + 10, sizeof buffer - 10, "T%02d:%02d", e.time->hour,
+                    e.time->minute);
+    }
     days.push_back(std::string(buffer) +
                    (e.text.rfind("Walk", 0) == 0 ? "" : " (" + e.text + ")"));
   }
@@ -515,6 +520,17 @@ TEST_F(IcalReaderTest, Occurrences) {
             "RRULE:FREQ=MONTHLY\r\n"),
        {2027, 2027},
        "2027-01-01 2027-01-02 2027-01-03 2027-01-28"},
+      {"PERIOD RDATEs: at their starts, in their zones, an end or a length",
+       Walk("DTSTART;TZID=Europe/Berlin:20270405T120000\r\n"
+            "RDATE;VALUE=PERIOD;TZID=Europe/Berlin:20270412T120000/"
+            "20270412T130000\r\n"
+            "RDATE;VALUE=PERIOD;TZID=America/New_York:20270419T060000/PT2H\r\n"
+            "RDATE;VALUE=PERIOD:20270426T100000Z/PT1H\r\n"
+            "RDATE;VALUE=PERIOD;TZID=Asia/Tokyo:20270503T190000/PT1H,"
+            "20270510T190000/20270510T200000\r\n"),
+       {2027, 2027},
+       "2027-04-05T12:00 2027-04-12T12:00 2027-04-19T12:00 2027-04-26T12:00 "
+       "2027-05-03T12:00 2027-05-10T12:00"},
       {"the newest version is the event; older and outdone changes drop",
        Calendar(Vevent("SEQUENCE:0\r\nDTSTART;VALUE=DATE:20270104\r\n"
                        "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Walk old\r\n") +

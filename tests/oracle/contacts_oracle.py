@@ -25,6 +25,10 @@ what it handles right:
   one, and mixes the occurrences of two versions.
 - RDATE;VALUE=PERIOD: an occurrence at the period's start, in its TZID
   (the library cannot read periods, and icalendar drops their TZID).
+  An RDATE of another zone or in UTC is an occurrence of the event in the
+  zone of its DTSTART, where the event's other occurrences stand: a
+  reminder at that zone's time (the importer's rule; the library keeps
+  the RDATE's zone, and a UTC one would be placed in the local zone).
 - RECURRENCE-ID;RANGE=THISANDFUTURE: every later occurrence of the series
   (of its rule and RDATEs) up to the next such override of the UID is
   replaced by one shifted as the override shifts its own (DTSTART less
@@ -242,10 +246,15 @@ def version_key(component, index):
 
 
 def period_rdates_as_starts(event):
-    """RDATE;VALUE=PERIOD as the periods' starts, in their TZID."""
+    """RDATE;VALUE=PERIOD as the periods' starts, in their TZID; each in the
+    zone of a zoned DTSTART."""
     rdates = event.get("RDATE")
     if rdates is None:
         return
+    start = event["DTSTART"].dt
+    zone_of_start = start.tzinfo if isinstance(start, datetime.datetime) and \
+        start.tzinfo is not None and start.utcoffset() is not None and \
+        str(start.tzinfo) not in ("UTC", "tzutc()", "UTC+00:00") else None
     kept = []
     for prop in rdates if isinstance(rdates, list) else [rdates]:
         zone = prop.params.get("TZID")
@@ -255,6 +264,9 @@ def period_rdates_as_starts(event):
                 dt = dt[0]
                 if zone and dt.tzinfo is None:
                     dt = dt.replace(tzinfo=zoneinfo.ZoneInfo(zone))
+            if zone_of_start is not None and isinstance(dt, datetime.datetime) \
+                    and dt.tzinfo is not None:
+                dt = dt.astimezone(zone_of_start)
             kept.append(dt)
     del event["RDATE"]
     for dt in kept:
@@ -762,7 +774,7 @@ def random_rule(rng):
     return ";".join(parts)
 
 
-def make_shapes(rng, count, kinds=(0, 3)):
+def make_shapes(rng, count, kinds=(0, 1, 3)):
     """The shapes servers and exporters write that make_events has not:
     several versions of one UID, PERIOD RDATEs with zones, changes of this
     and all later occurrences, long events begun years before the span, and
