@@ -241,7 +241,9 @@ template <class Bytes>
 // through about as many lines as the test of two digits by the second
 // alone, where d in either place would let through every tenth block for
 // the exact test, at a mispredicted branch each.
-enum class Field { kTwoDigits, kLone, kLoneLeading };
+// kAny: no test of the field (a day sieved for any day: a month's days read
+// once together).
+enum class Field { kTwoDigits, kLone, kLoneLeading, kAny };
 
 template <Field kField, class Bytes>
 [[gnu::always_inline]] inline Bytes MayReadAsDigit(const Bytes& first,
@@ -298,6 +300,9 @@ template <class Bytes, Field kMonth, Field kDay, bool kExact>
     month = HoldsBoth(Load<Bytes>(p + 2), m2, s.month_first, s.month_second);
   } else {
     month = m2 == s.month_second;
+  }
+  if constexpr (kDay == Field::kAny) {
+    return month;
   }
   Bytes day;
   if constexpr (kDay != Field::kTwoDigits && kExact) {
@@ -558,6 +563,9 @@ SieveFunction PickSieveFunction() {
 // The quick test of a field, by its sieve; `leading` holds the digits that
 // begin the field's values of two digits.
 Field FieldTestOf(const FieldSieve& field, const char* leading) {
+  if (field.test == FieldSieve::Test::kAny) {
+    return Field::kAny;
+  }
   if (field.test != FieldSieve::Test::kEither) {
     return Field::kTwoDigits;
   }
@@ -572,6 +580,8 @@ SieveFunction PickSieveFunction(Field day) {
       return PickSieveFunction<kMonth, Field::kTwoDigits>();
     case Field::kLone:
       return PickSieveFunction<kMonth, Field::kLone>();
+    case Field::kAny:
+      return PickSieveFunction<kMonth, Field::kAny>();
     case Field::kLoneLeading:
       break;
   }
@@ -585,6 +595,7 @@ SieveFunction PickSieveFunction(const LineSieve& sieve) {
       return PickSieveFunction<Field::kTwoDigits>(day);
     case Field::kLone:
       return PickSieveFunction<Field::kLone>(day);
+    case Field::kAny:  // Sieve hands every line out itself
     case Field::kLoneLeading:
       break;
   }
@@ -601,7 +612,8 @@ std::size_t LineSiever::Sieve(const char* data, std::size_t size, bool at_end) {
   if (PassesNothing(sieve_)) {
     return size;
   }
-  if (sieve_.month.test == Test::kAny || sieve_.day.test == Test::kAny) {
+  // A month sieved for any day is sieved by the month alone.
+  if (sieve_.month.test == Test::kAny) {
     return EveryLine(data, size, at_end, 0, sink_, context_);
   }
   return PickSieveFunction(sieve_)(data, size, at_end, sieve_, sink_, context_);

@@ -230,9 +230,9 @@ std::vector<std::string> SievedLines(const std::string& bytes,
 // The lines a sieve must let through: their date fields, read by the field
 // rules, are the date.
 bool DateFieldsAre(const std::string& line, std::int32_t month,
-                   std::int32_t day) {
+                   std::int32_t day, bool any_day = false) {
   return line.size() >= 5 && ReadField(line.data() + kMonthAt, 2) == month &&
-         ReadField(line.data() + kDayAt, 2) == day;
+         (any_day || ReadField(line.data() + kDayAt, 2) == day);
 }
 
 // Hands out `bytes`, then fails instead of ending.
@@ -422,10 +422,14 @@ std::string GenerateDatabase(std::mt19937& random) {
 
 TEST(LineSieveTest, HandsOutWhatTheReferenceReadsAndMightMatch) {
   std::mt19937 random(19690720);
+  // any_day: the month alone, as a reading for a month's days sieves.
   const struct {
     std::int32_t month, day;
-  } kDates[] = {{7, 20}, {12, 31}, {7, 7},  {3, 5}, {-7, 20}, {0, 20}, {7, 0},
-                {1, 1},  {1, 11},  {11, 1}, {1, 7}, {7, 1},   {3, 2}};
+    bool any_day = false;
+  } kDates[] = {{7, 20},      {12, 31},     {7, 7}, {3, 5},       {-7, 20},
+                {0, 20},      {7, 0},       {1, 1}, {1, 11},      {11, 1},
+                {1, 7},       {7, 1},       {3, 2}, {7, 0, true}, {12, 0, true},
+                {1, 0, true}, {-7, 0, true}};
   const std::vector<std::vector<std::size_t>> kWindows = {
       {std::size_t{1} << 30}, {1}, {7, 600}, {517, 1024, 3}, {4096}, {1500}};
   for (int round = 0; round < 1500; ++round) {
@@ -437,8 +441,12 @@ TEST(LineSieveTest, HandsOutWhatTheReferenceReadsAndMightMatch) {
         kWindows[static_cast<std::size_t>(round / 7) % kWindows.size()];
     SCOPED_TRACE(testing::Message()
                  << "round " << round << ", " << bytes.size() << " bytes, "
-                 << date.month << "/" << date.day);
-    const LineSieve sieve{SieveForField(date.month), SieveForField(date.day)};
+                 << date.month << "/" << date.day
+                 << (date.any_day ? " any day" : ""));
+    const LineSieve sieve{SieveForField(date.month),
+                          date.any_day
+                              ? FieldSieve{FieldSieve::Test::kAny, '\0', '\0'}
+                              : SieveForField(date.day)};
     const std::vector<std::string> sieved = SievedLines(bytes, sieve, windows);
     // Each line handed out is one of the reference's, in its order...
     std::size_t next = 0;
@@ -453,12 +461,12 @@ TEST(LineSieveTest, HandsOutWhatTheReferenceReadsAndMightMatch) {
     std::vector<std::string> wanted;
     std::vector<std::string> got;
     for (const std::string& line : reference) {
-      if (DateFieldsAre(line, date.month, date.day)) {
+      if (DateFieldsAre(line, date.month, date.day, date.any_day)) {
         wanted.push_back(line);
       }
     }
     for (const std::string& line : sieved) {
-      if (DateFieldsAre(line, date.month, date.day)) {
+      if (DateFieldsAre(line, date.month, date.day, date.any_day)) {
         got.push_back(line);
       }
     }
