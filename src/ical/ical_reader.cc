@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "dates/gregorian.h"
 #include "dates/moving_days.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
@@ -374,6 +375,17 @@ const icaltimezone* ZoneNamed(icalcomponent* component, const char* tzid) {
   return icaltimezone_get_builtin_timezone(tzid);
 }
 
+// A wall-clock time as seconds from a fixed day, for differences.
+std::int64_t WallSeconds(const icaltimetype& t) {
+  std::int64_t seconds =
+      static_cast<std::int64_t>(DayCount(t.year, t.month, t.day)) * 86400;
+  if (!t.is_date) {
+    seconds +=
+        static_cast<std::int64_t>(t.hour) * 3600 + t.minute * 60 + t.second;
+  }
+  return seconds;
+}
+
 bool IsChange(const Event& event) {
   return icalcomponent_get_first_property(
              event.component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
@@ -658,6 +670,62 @@ class Reader {
     bool yearly = false;  // every rule is a yearly one
   };
 
+  // A change of this and all later occurrences (RANGE=THISANDFUTURE): each
+  // later occurrence, up to the next such change, moves as its own one
+  // moved and takes its length, kind and text; none stays where it is
+  // cancelled.
+  struct LaterChange {
+    const Event* change;
+    Stamp from;          // the occurrence it changes, in the series' notation
+    icaltimetype id;     // the same as a time
+    icaltimetype start;  // its DTSTART, in the series' notation
+    std::int32_t days;
+    char kind;
+    std::string text;
+    bool cancelled;
+  };
+
+  // The changes of all later occurrences that can be read, in the order of
+  // the occurrences they change.
+  std::vector<LaterChange> FindLaterChanges(
+      const Properties& series, const std::vector<const Event*>& changed) {
+    std::vector<LaterChange> later;
+    for (const Event* change : changed) {
+      icalproperty* id = icalcomponent_get_first_property(
+          change->component, ICAL_RECURRENCEID_PROPERTY);
+      icalparameter* range =
+          icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
+      std::string detail;
+      if (range == nullptr ||
+          icalparameter_get_range(range) != ICAL_RANGE_THISANDFUTURE ||
+          !Fault(*change, detail).empty()) {
+        continue;
+      }
+      icaltimetype at = InNotationOf(
+          icalproperty_get_datetime_with_component(id, change->component),
+          series.start);
+      if (series.start.is_date) {
+        at.is_date = 1;
+      }
+      icaltimetype start = InNotationOf(
+          icalcomponent_get_dtstart(change->component), series.start);
+      const std::int32_t days = Days(change->component, start);
+      if (!IsValid(at) || days > kMaxSpanDays) {
+        continue;
+      }
+      const char kind = KindOf(*change, start, false);
+      later.push_back({change, StampOf(at), at, start, days, kind,
+                       TextOf(*change, kind),
+                       icalcomponent_get_status(change->component) ==
+                           ICAL_STATUS_CANCELLED});
+    }
+    std::stable_sort(later.begin(), later.end(),
+                     [](const LaterChange& a, const LaterChange& b) {
+                       return a.from < b.from;
+                     });
+    return later;
+  }
+
   void ReadEvent(const Event& event, const std::vector<const Event*>& changed) {
     Properties properties;
     if (!ReadProperties(event, changed, properties)) {
@@ -673,11 +741,12 @@ class Reader {
                       : "recurring rule");
       return;
     }
+    std::vector<LaterChange> later = FindLaterChanges(properties, changed);
     std::vector<icaltimetype> occurrences;
-    if (!FindOccurrences(event, properties, changed, occurrences)) {
+    if (!FindOccurrences(event, properties, later, changed, occurrences)) {
       return;
     }
-    PlaceOccurrences(event, properties, occurrences, changed);
+    PlaceOccurrences(event, properties, later, occurrences, changed);
   }
 
   // Reads the properties, or skips the event and says false.
@@ -764,6 +833,7 @@ class Reader {
   // occurrences that RECURRENCE-ID events replace. Skips the event and
   // says false where they cannot be found.
   bool FindOccurrences(const Event& event, const Properties& properties,
+                       const std::vector<LaterChange>& later,
                        const std::vector<const Event*>& changed,
                        std::vector<icaltimetype>& occurrences) {
     std::vector<icaltimetype> found;
@@ -771,7 +841,7 @@ class Reader {
     // not give it (the last day of each month from the 18th).
     found.push_back(properties.start);
     std::vector<icaltimetype> removed;
-    if (!FollowRules(event, properties, found) ||
+    if (!FollowRules(event, properties, later, found) ||
         !AddRecurrenceDates(event, properties.start, found) ||
         !FindRemoved(event, properties.start, changed, removed)) {
       return false;
@@ -792,23 +862,32 @@ class Reader {
   }
 
   // The dates of the rules from the first day an occurrence can reach the
-  // span from to the day after it.
+  // span from to the last.
   bool FollowRules(const Event& event, const Properties& properties,
+                   const std::vector<LaterChange>& later,
                    std::vector<icaltimetype>& occurrences) {
-    // An occurrence of several days reaches into the span from before it.
-    const std::int32_t lead = kMarginDays + properties.days - 1;
+    // An occurrence of several days reaches into the span from before it,
+    // and a change of all later ones can move them into it from either
+    // side.
+    std::int32_t lead = kMarginDays + properties.days - 1;
+    std::int32_t trail = kMarginDays;
+    for (const LaterChange& change : later) {
+      const std::int32_t shift = ShiftDays(change);
+      lead = std::max(lead, kMarginDays + change.days + std::max(shift, 0));
+      trail = std::max(trail, kMarginDays + 1 + std::max(-shift, 0));
+    }
     // More distinct occurrences than days between the margins means more
     // than one a day: an hourly rule would bury every other entry of the
     // day. A daily one fits, however long it runs.
-    std::size_t limit = static_cast<std::size_t>(lead + kMarginDays);
+    std::size_t limit = static_cast<std::size_t>(lead + trail);
     for (std::int32_t year = span_.first_year; year <= span_.last_year;
          ++year) {
       limit += static_cast<std::size_t>(icaltime_days_in_year(year));
     }
     std::set<Stamp> followed;
     for (const icalrecurrencetype& rule : properties.rules) {
-      if (!FollowRule(event, rule, properties.start, lead, limit, followed,
-                      occurrences)) {
+      if (!FollowRule(event, rule, properties.start, lead, trail, limit,
+                      followed, occurrences)) {
         return false;
       }
     }
@@ -817,7 +896,8 @@ class Reader {
 
   bool FollowRule(const Event& event, const icalrecurrencetype& rule,
                   const icaltimetype& start, std::int32_t lead,
-                  std::size_t limit, std::set<Stamp>& followed,
+                  std::int32_t trail, std::size_t limit,
+                  std::set<Stamp>& followed,
                   std::vector<icaltimetype>& occurrences) {
     std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
         icalrecur_iterator_new(rule, start));
@@ -833,7 +913,8 @@ class Reader {
     from.month = first_day.month;
     from.day = first_day.day;
     Stamp first = {from.year, from.month, from.day, 0, 0, 0};
-    Stamp last = {span_.last_year + 1, 1, kMarginDays, 23, 59, 60};
+    const CivilDate last_day = AddDays({span_.last_year + 1, 1, 1}, trail - 1);
+    Stamp last = {last_day.year, last_day.month, last_day.day, 23, 59, 60};
     if (rule.count == 0 && icaltime_compare(start, from) < 0) {
       icalrecur_iterator_set_start(iterator.get(), from);
     }
@@ -905,13 +986,6 @@ class Reader {
     for (const Event* other : changed) {
       icalproperty* id = icalcomponent_get_first_property(
           other->component, ICAL_RECURRENCEID_PROPERTY);
-      icalparameter* range =
-          icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
-      if (range != nullptr &&
-          icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) {
-        Skip(event, "change of this and all later occurrences");
-        return false;
-      }
       removed.push_back(InNotationOf(
           icalproperty_get_datetime_with_component(id, other->component),
           start));
@@ -920,13 +994,26 @@ class Reader {
   }
 
   // Writes each occurrence and each RECURRENCE-ID event in its year.
+  // An occurrence after a change of all later ones is as that change
+  // makes it, or gone with a cancelled one.
   void PlaceOccurrences(const Event& event, const Properties& properties,
+                        const std::vector<LaterChange>& later,
                         const std::vector<icaltimetype>& occurrences,
                         const std::vector<const Event*>& changed) {
     bool any = false;
     for (const icaltimetype& at : occurrences) {
-      any |= Emit(event, at, properties.days, properties.kind, properties.text,
-                  properties.start.year, properties.yearly);
+      const Stamp stamp = StampOf(at);
+      auto after = std::find_if(
+          later.rbegin(), later.rend(),
+          [&](const LaterChange& change) { return change.from < stamp; });
+      if (after == later.rend()) {
+        any |= Emit(event, at, properties.days, properties.kind,
+                    properties.text, properties.start.year, properties.yearly);
+      } else if (!after->cancelled) {
+        any |=
+            Emit(*after->change, Shifted(at, *after), after->days, after->kind,
+                 after->text, properties.start.year, properties.yearly);
+      }
     }
     for (const Event* other : changed) {
       any |= PlaceChange(*other, properties);
@@ -934,6 +1021,39 @@ class Reader {
     if (!any) {
       Skip(event, "no date within the years imported");
     }
+  }
+
+  // Whole days a change of all later occurrences moves them by, rounded
+  // away from none.
+  static std::int32_t ShiftDays(const LaterChange& change) {
+    const std::int64_t seconds =
+        WallSeconds(change.start) - WallSeconds(change.id);
+    return static_cast<std::int32_t>((seconds + (seconds > 0   ? 86399
+                                                 : seconds < 0 ? -86399
+                                                               : 0)) /
+                                     86400);
+  }
+
+  // An occurrence after a change of all later ones, moved as the change
+  // moved its own: by the same wall-clock time, or, where a date is on
+  // either side, by the same days to the change's time of day.
+  static icaltimetype Shifted(icaltimetype at, const LaterChange& change) {
+    if (!at.is_date && !change.id.is_date && !change.start.is_date) {
+      const std::int64_t seconds =
+          WallSeconds(change.start) - WallSeconds(change.id);
+      icaltime_adjust(&at, static_cast<int>(seconds / 86400), 0, 0,
+                      static_cast<int>(seconds % 86400));
+      return at;
+    }
+    const CivilDate day = AddDays(
+        {at.year, at.month, at.day},
+        DayCount(change.start.year, change.start.month, change.start.day) -
+            DayCount(change.id.year, change.id.month, change.id.day));
+    icaltimetype moved = change.start;
+    moved.year = day.year;
+    moved.month = day.month;
+    moved.day = day.day;
+    return moved;
   }
 
   // Writes a RECURRENCE-ID event on its own dates, or skips it.

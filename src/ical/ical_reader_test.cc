@@ -467,6 +467,7 @@ std::string Days(const CalendarResult& result, std::size_t words) {
   std::string out;
   for (const std::string& day : days) {
     if (words-- == 0) {
+      out += " ...";
       break;
     }
     out += (out.empty() ? "" : " ") + day;
@@ -484,7 +485,7 @@ std::size_t Words(const char* text) {
       break;
     }
     std::size_t space = rest.find(' ');
-    if (rest[0] != '(') {
+    if (rest[0] != '(' && rest.substr(0, space) != "...") {
       ++words;
     }
     rest.remove_prefix(space == std::string_view::npos ? rest.size()
@@ -509,17 +510,17 @@ TEST_F(IcalReaderTest, Occurrences) {
        Walk("DTSTART;VALUE=DATE:20201221\r\nDTEND;VALUE=DATE:20210105\r\n"
             "RRULE:FREQ=YEARLY\r\n"),
        {2026, 2027},
-       "2026-01-01 2026-01-02 2026-01-03 2026-01-04 2026-12-21"},
+       "2026-01-01 2026-01-02 2026-01-03 2026-01-04 2026-12-21 ..."},
       {"a weekly five-day event begun before the span keeps its first days",
        Walk("DTSTART;VALUE=DATE:20261207\r\nDURATION:P5D\r\n"
             "RRULE:FREQ=WEEKLY\r\n"),
        {2027, 2027},
-       "2027-01-01 2027-01-04"},
+       "2027-01-01 2027-01-04 ..."},
       {"a monthly week-long event from the 28th keeps the next month's days",
        Walk("DTSTART;VALUE=DATE:20260928\r\nDTEND;VALUE=DATE:20261005\r\n"
             "RRULE:FREQ=MONTHLY\r\n"),
        {2027, 2027},
-       "2027-01-01 2027-01-02 2027-01-03 2027-01-28"},
+       "2027-01-01 2027-01-02 2027-01-03 2027-01-28 ..."},
       {"PERIOD RDATEs: at their starts, in their zones, an end or a length",
        Walk("DTSTART;TZID=Europe/Berlin:20270405T120000\r\n"
             "RDATE;VALUE=PERIOD;TZID=Europe/Berlin:20270412T120000/"
@@ -531,6 +532,53 @@ TEST_F(IcalReaderTest, Occurrences) {
        {2027, 2027},
        "2027-04-05T12:00 2027-04-12T12:00 2027-04-19T12:00 2027-04-26T12:00 "
        "2027-05-03T12:00 2027-05-10T12:00"},
+      {"this and all later: moved, longer, renamed, until the next such",
+       Calendar(
+           Vevent("DTSTART;VALUE=DATE:20270104\r\n"
+                  "RRULE:FREQ=WEEKLY;COUNT=6\r\nSUMMARY:Walk\r\n") +
+           Vevent("RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20270118\r\n"
+                  "DTSTART;VALUE=DATE:20270119\r\nDURATION:P2D\r\n"
+                  "SUMMARY:Run\r\n") +
+           Vevent("RECURRENCE-ID;VALUE=DATE:20270201\r\n"
+                  "DTSTART;VALUE=DATE:20270203\r\nSUMMARY:Swim\r\n") +
+           Vevent("RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20270208\r\n"
+                  "DTSTART;VALUE=DATE:20270208\r\nSUMMARY:Rest\r\n")),
+       {2027, 2027},
+       "2027-01-04 2027-01-11 2027-01-19 (Run (day 1 of 2)) 2027-01-20 (Run "
+       "(day 2 of 2)) 2027-01-26 (Run (day 1 of 2)) 2027-01-27 (Run (day 2 "
+       "of 2)) 2027-02-03 (Swim) 2027-02-08 (Rest)"},
+      {"a later time in a zone, then all later called off",
+       Calendar(Vevent("DTSTART;TZID=Europe/Berlin:20270105T180000\r\n"
+                       "RRULE:FREQ=WEEKLY\r\nSUMMARY:Walk\r\n") +
+                Vevent("RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:"
+                       "20270112T180000\r\n"
+                       "DTSTART;TZID=Europe/Berlin:20270112T200000\r\n"
+                       "SUMMARY:Walk late\r\n") +
+                Vevent("RECURRENCE-ID;RANGE=THISANDFUTURE:20270126T170000Z\r\n"
+                       "DTSTART;TZID=Europe/Berlin:20270126T180000\r\n"
+                       "STATUS:CANCELLED\r\nSUMMARY:Walk\r\n")),
+       {2027, 2027},
+       "2027-01-05T18:00 2027-01-12T20:00 2027-01-19T20:00"},
+      {"without a rule it changes the later RDATEs",
+       Calendar(
+           Vevent("DTSTART;VALUE=DATE:20270104\r\n"
+                  "RDATE;VALUE=DATE:20270110,20270120\r\nSUMMARY:Walk\r\n") +
+           Vevent("RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20270110\r\n"
+                  "DTSTART;VALUE=DATE:20270111\r\nSUMMARY:Moved\r\n")),
+       {2027, 2027},
+       "2027-01-04 2027-01-11 (Moved) 2027-01-21 (Moved)"},
+      {"a change moved into the span from before it; one without its series",
+       Calendar(
+           Vevent("DTSTART;VALUE=DATE:20261201\r\n"
+                  "RRULE:FREQ=WEEKLY;UNTIL=20270110\r\nSUMMARY:Walk\r\n") +
+           Vevent("RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20261215\r\n"
+                  "DTSTART;VALUE=DATE:20261225\r\nSUMMARY:Late\r\n") +
+           "BEGIN:VEVENT\r\nUID:x\r\n"
+           "RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20270301\r\n"
+           "DTSTART;VALUE=DATE:20270302\r\nSUMMARY:Alone\r\nEND:VEVENT\r\n"),
+       {2027, 2027},
+       "2027-01-01 (Late) 2027-01-08 (Late) 2027-01-15 (Late) 2027-03-02 "
+       "(Alone)"},
       {"the newest version is the event; older and outdone changes drop",
        Calendar(Vevent("SEQUENCE:0\r\nDTSTART;VALUE=DATE:20270104\r\n"
                        "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Walk old\r\n") +

@@ -774,7 +774,7 @@ def random_rule(rng):
     return ";".join(parts)
 
 
-def make_shapes(rng, count, kinds=(0, 1, 3)):
+def make_shapes(rng, count, kinds=(0, 1, 2, 3)):
     """The shapes servers and exporters write that make_events has not:
     several versions of one UID, PERIOD RDATEs with zones, changes of this
     and all later occurrences, long events begun years before the span, and
