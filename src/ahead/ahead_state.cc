@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "files/host_names.h"
 #include "files/import_files.h"
@@ -83,10 +84,28 @@ LastRun ReadLastRun(const StateEnvironment& env, bool windows) {
   return last;
 }
 
+namespace {
+
+// A run ended before it could remove its temporary (killed, the power
+// gone) leaves it beside the stamp; the next run takes it away. orvo-ahead
+// keeps no old files, so there is nothing else to judge.
+void RemoveEndedRunsTemporaries(const std::string& path) {
+  std::vector<std::string> kept;
+  RemoveStaleTemporaries(
+      NameOf(HostPath(path).parent_path()),
+      [](const std::string&) { return false; }, kept, kAheadTemporaries);
+}
+
+}  // namespace
+
 void WriteLastRun(const std::string& path, const CivilDate& today) {
   std::string reason;
   std::string temporary;
-  if (!MakeFolders(path, reason) ||
+  const bool folders = MakeFolders(path, reason);
+  if (folders) {
+    RemoveEndedRunsTemporaries(path);
+  }
+  if (!folders ||
       // For its owner alone, as the folder is.
       !WriteTemporary(path, FormatStamp(today), 0600, temporary, reason,
                       kAheadTemporaries) ||

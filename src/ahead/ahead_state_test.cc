@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -65,6 +67,32 @@ TEST_F(AheadStateFileTest, AFirstRunMakesTheFoldersForItsOwnerAlone) {
   ASSERT_TRUE(next.stamp);
   EXPECT_EQ(*next.stamp, "2027-01-08\n");
   EXPECT_EQ(DaysMissed(next, {2027, 1, 12}).days, 3);
+}
+
+TEST_F(AheadStateFileTest, ARunEndedBeforeItsCommitLeavesNothingForLong) {
+  const std::string state = dir_ / "state";
+  const LastRun first = ReadLastRun(In(state), false);
+  WriteLastRun(first.path, {2027, 1, 8});
+  // A process that has ended, and one that runs (this test's parent).
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    _exit(0);
+  }
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string ended = ".orvo-ahead-" + std::to_string(child) + "-Ab3dE6";
+  const std::string running =
+      ".orvo-ahead-" + std::to_string(getppid()) + "-Ab3dE6";
+  const std::string imports = ".orvo-import-" + std::to_string(child) + "-Ab3dE6";
+  for (const std::string& name : {ended, running, imports}) {
+    dir_.Write("state/orvo/" + name, "2027-01-04\n");
+  }
+  WriteLastRun(first.path, {2027, 1, 9});
+  EXPECT_EQ(RunStatus(), 0);
+  EXPECT_EQ(Read(first.path), "2027-01-09\n");
+  // Only orvo-ahead's own, and only an ended run's.
+  EXPECT_EQ(files_testing::Names(state + "/orvo"),
+            (std::set<std::string>{"ahead-last-run", running, imports}));
 }
 
 TEST_F(AheadStateFileTest, NowhereToKeepItIsAFailure) {

@@ -117,10 +117,11 @@ void KeepAfterExit(const std::string& kept);
 // copy of a file after a crash: each goes only when `stands_whole` says the
 // file it was kept for is in place and whole, and is otherwise left and
 // added to `kept`.
+// `owner` says whose temporaries they are, as WriteTemporary was told.
 void RemoveStaleTemporaries(
     const std::string& folder,
     const std::function<bool(const std::string& old)>& stands_whole,
-    std::vector<std::string>& kept);
+    std::vector<std::string>& kept, const char* owner = kImportTemporaries);
 
 // Process set-up before writing: a write past the file-size limit fails
 // with an error instead of ending the process, so that it can be reported

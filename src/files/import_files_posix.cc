@@ -449,12 +449,12 @@ void KeepAfterExit(const std::string& kept) { Forget(kept); }
 void RemoveStaleTemporaries(
     const std::string& folder,
     const std::function<bool(const std::string& old)>& stands_whole,
-    std::vector<std::string>& kept) {
+    std::vector<std::string>& kept, const char* owner) {
   DIR* listing = ::opendir(folder.c_str());
   if (listing == nullptr) {
     return;
   }
-  const std::string prefix = ".orvo-import-";
+  const std::string prefix = owner;
   const std::string own = std::to_string(::getpid());
   while (const dirent* entry = ::readdir(listing)) {
     // .orvo-import-PID-XXXXXX, and .orvo-import-PID-XXXXXX.old for a kept

@@ -413,8 +413,8 @@ void KeepAfterExit(const std::string& kept) { Forget(kept); }
 void RemoveStaleTemporaries(
     const std::string& folder,
     const std::function<bool(const std::string& old)>& stands_whole,
-    std::vector<std::string>& kept) {
-  const std::string prefix = kImportTemporaries;
+    std::vector<std::string>& kept, const char* owner) {
+  const std::string prefix = owner;
   WIN32_FIND_DATAW found;
   const std::filesystem::path base = HostPath(folder);
   const HANDLE find =
