@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 
 #include "dates/gregorian.h"
 #include "dates/moving_days.h"
+#include "ical/rule_days.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 
@@ -384,6 +386,106 @@ std::int64_t WallSeconds(const icaltimetype& t) {
         static_cast<std::int64_t>(t.hour) * 3600 + t.minute * 60 + t.second;
   }
   return seconds;
+}
+
+std::vector<std::int32_t> Parts(const short* values) {
+  std::vector<std::int32_t> parts;
+  for (std::size_t i = 0; values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    parts.push_back(values[i]);
+  }
+  return parts;
+}
+
+// A libical weekday (1 Sunday .. 7 Saturday) as orvo counts them.
+std::int32_t WeekdayNumber(icalrecurrencetype_weekday weekday) {
+  return static_cast<std::int32_t>(weekday) - 1;
+}
+
+// The rule as one of whole days, or none for one of times (HOURLY and
+// faster, BYHOUR, BYMINUTE, BYSECOND) or of another calendar.
+std::optional<DayRule> DayRuleOf(const icalrecurrencetype& r) {
+  DayRule rule;
+  switch (r.freq) {
+    case ICAL_DAILY_RECURRENCE:
+      rule.frequency = RuleFrequency::kDaily;
+      break;
+    case ICAL_WEEKLY_RECURRENCE:
+      rule.frequency = RuleFrequency::kWeekly;
+      break;
+    case ICAL_MONTHLY_RECURRENCE:
+      rule.frequency = RuleFrequency::kMonthly;
+      break;
+    case ICAL_YEARLY_RECURRENCE:
+      rule.frequency = RuleFrequency::kYearly;
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (!Unused(r.by_second) || !Unused(r.by_minute) || !Unused(r.by_hour) ||
+      r.rscale != nullptr) {
+    return std::nullopt;
+  }
+  rule.interval = std::max(1, static_cast<int>(r.interval));
+  rule.count = r.count;
+  rule.week_start =
+      r.week_start == ICAL_NO_WEEKDAY ? 1 : WeekdayNumber(r.week_start);
+  rule.months = Parts(r.by_month);
+  rule.week_numbers = Parts(r.by_week_no);
+  rule.year_days = Parts(r.by_year_day);
+  rule.month_days = Parts(r.by_month_day);
+  rule.set_positions = Parts(r.by_set_pos);
+  for (std::int32_t day : Parts(r.by_day)) {
+    rule.weekdays.push_back(
+        {WeekdayNumber(
+             icalrecurrencetype_day_day_of_week(static_cast<short>(day))),
+         icalrecurrencetype_day_position(static_cast<short>(day))});
+  }
+  return rule;
+}
+
+// The forms of whole days whose dates libical 3.0.16 gets wrong, measured
+// against python3-dateutil on random rules: BYSETPOS (the set of a week
+// or a day taken for the month's), BYWEEKNO and BYYEARDAY (days of other
+// weekdays, or no iterator), a yearly BYMONTHDAY without BYMONTH (taken
+// for DTSTART's month alone), and a weekly rule with an interval (its
+// weeks counted from the first date it gives, not from DTSTART's week).
+bool LibicalErrsOn(const DayRule& rule) {
+  return !rule.set_positions.empty() || !rule.week_numbers.empty() ||
+         !rule.year_days.empty() ||
+         (rule.frequency == RuleFrequency::kYearly &&
+          !rule.month_days.empty() && rule.months.empty()) ||
+         (rule.frequency == RuleFrequency::kWeekly && rule.interval > 1);
+}
+
+bool In(const short* values, std::int32_t value, std::int32_t length) {
+  if (Unused(values)) {
+    return true;
+  }
+  for (std::size_t i = 0; values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    if (values[i] == value ||
+        (values[i] < 0 && length + 1 + values[i] == value)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a time libical gives for a rule of times has the parts the rule
+// names: its month, day of the month, weekday, hour, minute and second.
+bool TimeFits(const icalrecurrencetype& rule, const icaltimetype& t) {
+  const std::int32_t weekday = icaltime_day_of_week(t) - 1;
+  bool weekday_fits = Unused(rule.by_day);
+  for (std::size_t i = 0;
+       !weekday_fits && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    weekday_fits =
+        WeekdayNumber(icalrecurrencetype_day_day_of_week(rule.by_day[i])) ==
+        weekday;
+  }
+  return weekday_fits && In(rule.by_month, t.month, 12) &&
+         In(rule.by_month_day, t.day,
+            icaltime_days_in_month(t.month, t.year)) &&
+         In(rule.by_hour, t.hour, 24) && In(rule.by_minute, t.minute, 60) &&
+         In(rule.by_second, t.second, 61);
 }
 
 bool IsChange(const Event& event) {
@@ -813,7 +915,9 @@ class Reader {
            Unused(r.by_hour) && Unused(r.by_day) && Unused(r.by_year_day) &&
            Unused(r.by_week_no) && Unused(r.by_set_pos) &&
            (Unused(r.by_month) || Only(r.by_month, start.month)) &&
-           (Unused(r.by_month_day) || Only(r.by_month_day, start.day));
+           // BYMONTHDAY without BYMONTH is that day of every month.
+           (Unused(r.by_month_day) ||
+            (Only(r.by_month_day, start.day) && !Unused(r.by_month)));
   }
 
   void WriteEveryYear(const Event& event, const Properties& properties) {
@@ -894,48 +998,142 @@ class Reader {
     return true;
   }
 
+  // Where a rule is followed: from `lead` days before the span to `trail`
+  // days after it, in the event's notation (with a day's margin for a UTC
+  // time placed on a local date).
+  struct Window {
+    CivilDate first_day, last_day;
+    Stamp first, last;
+  };
+
+  Window WindowOf(std::int32_t lead, std::int32_t trail) const {
+    Window window;
+    window.first_day = AddDays({span_.first_year, 1, 1}, -lead);
+    window.last_day = AddDays({span_.last_year + 1, 1, 1}, trail - 1);
+    window.first = {window.first_day.year,
+                    window.first_day.month,
+                    window.first_day.day,
+                    0,
+                    0,
+                    0};
+    window.last = {window.last_day.year,
+                   window.last_day.month,
+                   window.last_day.day,
+                   23,
+                   59,
+                   60};
+    return window;
+  }
+
+  // One rule's dates within the window. A rule of whole days in a form
+  // libical gets wrong is followed by rule_days; any other by libical,
+  // each date it gives checked against the rule, and where one does not
+  // fit, a rule of whole days is followed by rule_days after all and any
+  // other skipped.
   bool FollowRule(const Event& event, const icalrecurrencetype& rule,
                   const icaltimetype& start, std::int32_t lead,
                   std::int32_t trail, std::size_t limit,
                   std::set<Stamp>& followed,
                   std::vector<icaltimetype>& occurrences) {
-    std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
-        icalrecur_iterator_new(rule, start));
-    if (iterator == nullptr) {
+    const Window window = WindowOf(lead, trail);
+    const std::optional<DayRule> days = DayRuleOf(rule);
+    std::unique_ptr<icalrecur_iterator, IteratorFree> iterator;
+    if (!days || !LibicalErrsOn(*days)) {
+      iterator.reset(icalrecur_iterator_new(rule, start));
+    }
+    if (iterator == nullptr && !days) {
       Skip(event, "unreadable date or rule", "a rule libical cannot follow");
       return false;
     }
-    // `lead` days before the span (in the event's notation, with a day's
-    // margin for a UTC time placed on a local date).
-    const CivilDate first_day = AddDays({span_.first_year, 1, 1}, -lead);
-    icaltimetype from = start;
-    from.year = first_day.year;
-    from.month = first_day.month;
-    from.day = first_day.day;
-    Stamp first = {from.year, from.month, from.day, 0, 0, 0};
-    const CivilDate last_day = AddDays({span_.last_year + 1, 1, 1}, trail - 1);
-    Stamp last = {last_day.year, last_day.month, last_day.day, 23, 59, 60};
-    if (rule.count == 0 && icaltime_compare(start, from) < 0) {
-      icalrecur_iterator_set_start(iterator.get(), from);
+    std::vector<icaltimetype> dates;
+    if (iterator != nullptr && !FollowLibical(event, rule, start, days, window,
+                                              iterator.get(), dates)) {
+      return false;
     }
+    if (iterator == nullptr) {
+      FollowOwn(*days, rule, start, window, dates);
+    }
+    for (const icaltimetype& next : dates) {
+      occurrences.push_back(next);
+      followed.insert(StampOf(next));
+      if (followed.size() > limit) {
+        Skip(event, "recurs more often than daily");
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // libical's dates; false with the event skipped where it cannot follow
+  // the rule. A date that does not fit a rule of whole days brings
+  // rule_days' dates instead.
+  bool FollowLibical(const Event& event, const icalrecurrencetype& rule,
+                     const icaltimetype& start,
+                     const std::optional<DayRule>& days, const Window& window,
+                     icalrecur_iterator* iterator,
+                     std::vector<icaltimetype>& dates) {
+    icaltimetype from = start;
+    from.year = window.first_day.year;
+    from.month = window.first_day.month;
+    from.day = window.first_day.day;
+    if (rule.count == 0 && icaltime_compare(start, from) < 0) {
+      icalrecur_iterator_set_start(iterator, from);
+    }
+    const CivilDate first = {start.year, start.month, start.day};
     std::int32_t steps = 0;
     for (;;) {
-      icaltimetype next = icalrecur_iterator_next(iterator.get());
-      if (icaltime_is_null_time(next) || last < StampOf(next)) {
+      icaltimetype next = icalrecur_iterator_next(iterator);
+      if (icaltime_is_null_time(next) || window.last < StampOf(next)) {
         return true;
       }
       if (++steps > kMaxIteratorSteps) {
         Skip(event, "rule too slow to follow");
         return false;
       }
-      if (StampOf(next) < first) {
+      if (StampOf(next) < window.first) {
         continue;
       }
-      occurrences.push_back(next);
-      followed.insert(StampOf(next));
-      if (followed.size() > limit) {
-        Skip(event, "recurs more often than daily");
+      if (days && !RuleGives(*days, first, {next.year, next.month, next.day})) {
+        dates.clear();
+        FollowOwn(*days, rule, start, window, dates);
+        return true;
+      }
+      if (!days && !TimeFits(rule, next)) {
+        icalrecurrencetype copy = rule;
+        char* text = icalrecurrencetype_as_string_r(&copy);
+        Skip(event, "rule libical follows wrongly",
+             text == nullptr ? "" : text);
+        std::free(text);
         return false;
+      }
+      dates.push_back(next);
+    }
+  }
+
+  // rule_days' dates of a rule of whole days, at DTSTART's time of day.
+  static void FollowOwn(const DayRule& days, const icalrecurrencetype& rule,
+                        const icaltimetype& start, const Window& window,
+                        std::vector<icaltimetype>& dates) {
+    const bool until = !icaltime_is_null_time(rule.until);
+    icaltimetype end = until ? InNotationOf(rule.until, start) : start;
+    RuleDays following(days, {start.year, start.month, start.day});
+    if (days.count == 0) {
+      following.SkipTo(window.first_day);
+    }
+    while (std::optional<CivilDate> day = following.Next(window.last_day)) {
+      icaltimetype next = start;
+      next.year = day->year;
+      next.month = day->month;
+      next.day = day->day;
+      const Stamp stamp = StampOf(next);
+      if (until && (end.is_date || start.is_date
+                        ? std::tie(next.year, next.month, next.day) >
+                              std::tie(end.year, end.month, end.day)
+                        : StampOf(end) < stamp)) {
+        return;
+      }
+      if (!(stamp < window.first)) {
+        dates.push_back(next);
       }
     }
   }

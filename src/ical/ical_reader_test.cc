@@ -579,6 +579,26 @@ TEST_F(IcalReaderTest, Occurrences) {
        {2027, 2027},
        "2027-01-01 (Late) 2027-01-08 (Late) 2027-01-15 (Late) 2027-03-02 "
        "(Alone)"},
+      {"every fifth week's Sunday counts its weeks from DTSTART's",
+       Walk("DTSTART;VALUE=DATE:20270428\r\n"
+            "RRULE:FREQ=WEEKLY;INTERVAL=5;BYDAY=SU\r\n"),
+       {2027, 2027},
+       "2027-04-28 2027-05-02 2027-06-06 2027-07-11 ..."},
+      {"the first week's Monday of every other year is a Monday",
+       Walk("DTSTART;VALUE=DATE:20260723\r\n"
+            "RRULE:FREQ=YEARLY;INTERVAL=2;BYWEEKNO=1;BYDAY=MO\r\n"),
+       {2026, 2030},
+       "2026-07-23 2028-01-03 2029-12-31"},
+      {"a rule that gives nothing after DTSTART still has DTSTART",
+       Walk("DTSTART;VALUE=DATE:20270301\r\n"
+            "RRULE:FREQ=YEARLY;INTERVAL=4;BYMONTH=2;BYMONTHDAY=29;COUNT=1\r\n"),
+       {2027, 2028},
+       "2027-03-01"},
+      {"a yearly BYMONTHDAY without BYMONTH is that day of every month",
+       Walk(
+           "DTSTART;VALUE=DATE:20180201\r\nRRULE:FREQ=YEARLY;BYMONTHDAY=1\r\n"),
+       {2027, 2027},
+       "2027-01-01 2027-02-01 2027-03-01 ..."},
       {"the newest version is the event; older and outdone changes drop",
        Calendar(Vevent("SEQUENCE:0\r\nDTSTART;VALUE=DATE:20270104\r\n"
                        "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Walk old\r\n") +

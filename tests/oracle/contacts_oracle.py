@@ -35,6 +35,15 @@ what it handles right:
   RECURRENCE-ID, wall-clock time), with the override's length, summary
   and status; an override of one occurrence wins over it. The library
   takes every override for one occurrence.
+- Rules are expanded by python3-dateutil, which differs from RFC 5545 in
+  three forms; the generator draws none of them: BYSETPOS picks from the
+  first period's days from DTSTART on, not from the whole period (so
+  DTSTART stands on its period's first day there); a BYWEEKNO week that
+  reaches into the year before or after counts for the calendar year of
+  each day, not for the year whose week it is (so such weeks come only
+  without an INTERVAL or BYSETPOS); and BYWEEKNO without BYDAY gives all
+  seven days, not DTSTART's weekday (so BYDAY always comes with it).
+  BYDAY with an ordinal beside BYWEEKNO is no rule RFC 5545 allows.
 """
 
 import argparse
@@ -217,7 +226,9 @@ def plain_yearly(master, changed):
         return False
     allowed = {"FREQ": ["YEARLY"], "INTERVAL": [1], "BYMONTH": [start.month],
                "BYMONTHDAY": [start.day]}
+    # BYMONTHDAY without BYMONTH is that day of every month.
     return rules.get("FREQ") == ["YEARLY"] and \
+        ("BYMONTHDAY" not in rules or "BYMONTH" in rules) and \
         all(allowed.get(k) == list(v) for k, v in rules.items() if k != "FREQ")
 
 
@@ -760,21 +771,26 @@ def random_rule(rng):
         if c < 0.3:
             parts.append("BYMONTH=" + ",".join(str(m) for m in sorted(rng.sample(range(1, 13), rng.randint(1, 2)))))
         elif c < 0.4:
-            parts.append(f"BYWEEKNO={rng.choice([1, 2, 10, 20, 52, 53, -1])}")
-            if not any(p.startswith("BYDAY") for p in parts) and rng.random() < 0.7:
-                parts.append("BYDAY=" + rng.choice(WEEKDAYS))
+            # Weeks at the year's ends only where dateutil's periods give the
+            # same days (see the docstring at the top); BYDAY of weekdays
+            # alone, as BYWEEKNO wants it.
+            edges = not any(p.startswith("INTERVAL") for p in parts)
+            parts = [p for p in parts if not p.startswith(("BYDAY", "BYMONTHDAY"))]
+            parts.append(f"BYWEEKNO={rng.choice([1, 2, 10, 20, 52, 53, -1] if edges else [2, 10, 20, 51])}")
+            parts.append("BYDAY=" + days(rng.randint(1, 2)))
         elif c < 0.5:
             parts.append(f"BYYEARDAY={rng.choice([1, 100, 200, 365, 366, -1, -100])}")
     if freq == "MONTHLY" and rng.random() < 0.2:
         parts.append("BYMONTH=" + ",".join(str(m) for m in sorted(rng.sample(range(1, 13), rng.randint(1, 3)))))
-    if any(p.startswith(("BYDAY", "BYMONTHDAY")) for p in parts) and rng.random() < 0.15:
+    if any(p.startswith(("BYDAY", "BYMONTHDAY")) for p in parts) and rng.random() < 0.15 \
+            and not any(p.startswith("BYWEEKNO") for p in parts):
         parts.append(f"BYSETPOS={rng.choice([1, 2, -1])}")
     if rng.random() < 0.15:
         parts.append("WKST=SU")
     return ";".join(parts)
 
 
-def make_shapes(rng, count, kinds=(0, 1, 2, 3)):
+def make_shapes(rng, count, kinds=range(5)):
     """The shapes servers and exporters write that make_events has not:
     several versions of one UID, PERIOD RDATEs with zones, changes of this
     and all later occurrences, long events begun years before the span, and
@@ -892,7 +908,16 @@ def make_shapes(rng, count, kinds=(0, 1, 2, 3)):
         else:  # a rule of many parts
             rule = random_rule(rng)
             first = datetime.date(rng.randint(2015, 2028), rng.randint(1, 12), rng.randint(1, 28))
-            if rng.random() < 0.6:
+            if "BYSETPOS" in rule:
+                # DTSTART on the first day of its period (see the docstring)
+                if "FREQ=MONTHLY" in rule:
+                    first = first.replace(day=1)
+                elif "FREQ=YEARLY" in rule:
+                    first = first.replace(month=1, day=1)
+                elif "FREQ=WEEKLY" in rule:
+                    week_start = 6 if "WKST=SU" in rule else 0
+                    first -= datetime.timedelta((first.weekday() - week_start) % 7)
+            elif rng.random() < 0.6:
                 # DTSTART on a date of its rule: COUNT and UNTIL count from it
                 try:
                     begin = datetime.datetime(first.year, first.month, first.day)

@@ -32,7 +32,7 @@ NOT_REASONS = {
     "orvo would not read its files",
 }
 # A last guard that no input is known to reach: listed, never produced.
-GUARDS = {"line would not read back"}
+GUARDS = {"line would not read back", "rule libical follows wrongly"}
 
 SOURCES = ["src/bsd/bsd_reader.cc", "src/bsd/bsd_import.cc",
            "src/vcard/vcard_reader.cc", "src/vcard/vcard_reader.h",
