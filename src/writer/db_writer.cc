@@ -210,7 +210,7 @@ bool StandsWhole(const fs::path& place, const std::string& old) {
     return false;
   }
   const std::string name = OwnName(kept);
-  return !name.empty() && ReadPlainFile(NameOf(place / name), now) &&
+  return !name.empty() && ReadPlainFile(NameOf(place / HostPath(name)), now) &&
          OwnName(now) == name && now.back() == '\n';
 }
 
@@ -494,7 +494,7 @@ bool DbWriter::MayWriteAs(const std::string& folder,
     for (std::int32_t month = 1; month <= 12; ++month) {
       std::vector<std::string> recorded;
       const Ownership ownership =
-          Judge(InspectOutput(NameOf(place / MonthFileName(name, month))),
+          Judge(InspectOutput(NameOf(place / HostPath(MonthFileName(name, month)))),
                 recorded);
       if (ownership != Ownership::kFree && ownership != Ownership::kOwn) {
         return false;
@@ -698,7 +698,7 @@ bool DbWriter::InspectOutputs(const std::string& folder,
           {DbProblemKind::kOldFileKept, std::move(old), std::string(), {}, {}});
     }
     for (std::int32_t month = 1; month <= 12; ++month) {
-      LibraryOutput output{year, month, NameOf(place / FileName(month)),
+      LibraryOutput output{year, month, NameOf(place / HostPath(FileName(month))),
                            {},   {},    {}};
       output.info = InspectOutput(output.path);
       std::vector<std::string> recorded;
