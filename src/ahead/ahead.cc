@@ -159,12 +159,19 @@ std::string DaysNote(std::int32_t offset) {
 }
 
 std::string JoinNote(std::string_view text, std::string_view note) {
+  std::string joined;
+  JoinNote(text, note, joined);
+  return joined;
+}
+
+void JoinNote(std::string_view text, std::string_view note,
+              std::string& joined) {
   while (!text.empty() && IsTrailingBlank(text.back())) {
     text.remove_suffix(1);
   }
-  std::string joined(text);
+  joined.assign(text);
   if (note.empty()) {
-    return joined;
+    return;
   }
   if (joined.empty()) {
     joined = note;
@@ -176,7 +183,6 @@ std::string JoinNote(std::string_view text, std::string_view note) {
     joined += ", ";
     joined += note;
   }
-  return joined;
 }
 
 std::optional<LeapDay> ParseLeapDay(std::string_view text) {

@@ -69,6 +69,10 @@ std::string DaysNote(std::int32_t offset);
 // its own ("Ada, my sister. (turns 40)"), alone when the text is empty. No
 // other character of the text is dropped or moved.
 std::string JoinNote(std::string_view text, std::string_view note);
+// The same into `joined`, whose memory is used again: a long span joins a
+// note to every entry it prints. text must not lie within joined.
+void JoinNote(std::string_view text, std::string_view note,
+              std::string& joined);
 
 // Where 29 February birthdays go in a common year.
 enum class LeapDay {

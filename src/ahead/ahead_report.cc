@@ -48,9 +48,26 @@ std::vector<DayEntry> TakeEvents() {
   return entries;
 }
 
-// The order of the report within a group: CompareEvents, which orvo sorts
-// by, with records that compare equal in the reverse of their reading
-// order, as orvo's sort leaves them.
+// Whether a comes before b in the report: birthdays, then reminders, then
+// events, as orvo prints its groups, and within a group by CompareEvents,
+// which orvo sorts by.
+bool ReportsBefore(const DayEntry& a, const DayEntry& b) {
+  if (a.kind != b.kind) {
+    return a.kind > b.kind;
+  }
+  // CompareEvents reads the texts only.
+  const EventRecord listed{a.year, a.kind, const_cast<char*>(a.text.c_str())};
+  const EventRecord incoming{b.year, b.kind,
+                             const_cast<char*>(b.text.c_str())};
+  return CompareEvents(incoming, listed) < 0;
+}
+
+// Days of up to this many entries are sorted by insertion, which asks for
+// no memory: most days hold a few.
+constexpr std::size_t kSortedByInsertion = 16;
+
+// The order of the report, records that compare equal in the reverse of
+// their reading order, as orvo's sort leaves them.
 void SortAsOrvoDoes(std::vector<DayEntry>& entries) {
   if (entries.size() < 2) {
     return;
@@ -62,19 +79,21 @@ void SortAsOrvoDoes(std::vector<DayEntry>& entries) {
   for (auto at = entries.rbegin(); at != entries.rend(); ++at) {
     order.push_back(&*at);
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [](const DayEntry* a, const DayEntry* b) {
-                     // CompareEvents reads the texts only.
-                     const EventRecord listed{
-                         a->year, a->kind, const_cast<char*>(a->text.c_str())};
-                     const EventRecord incoming{
-                         b->year, b->kind, const_cast<char*>(b->text.c_str())};
-                     return CompareEvents(incoming, listed) < 0;
-                   });
-  // Birthdays, then reminders, then events, as orvo prints its groups.
-  std::stable_sort(
-      order.begin(), order.end(),
-      [](const DayEntry* a, const DayEntry* b) { return a->kind > b->kind; });
+  if (order.size() <= kSortedByInsertion) {
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      DayEntry* const entry = order[i];
+      std::size_t j = i;
+      for (; j > 0 && ReportsBefore(*entry, *order[j - 1]); --j) {
+        order[j] = order[j - 1];
+      }
+      order[j] = entry;
+    }
+  } else {
+    std::stable_sort(order.begin(), order.end(),
+                     [](const DayEntry* a, const DayEntry* b) {
+                       return ReportsBefore(*a, *b);
+                     });
+  }
   std::vector<DayEntry> sorted;
   sorted.reserve(entries.size());
   for (DayEntry* entry : order) {
@@ -214,18 +233,29 @@ std::vector<DayEntry> EntriesOn(const std::vector<AheadLibrary>& libraries,
 
 EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
                     std::int32_t offset) {
+  EntryLine line;
+  AheadLine(entry, d, offset, line);
+  return line;
+}
+
+void AheadLine(const DayEntry& entry, const CivilDate& d, std::int32_t offset,
+               EntryLine& line) {
+  line.prefix.clear();
   if (entry.kind == kReminderGroup) {
-    return EntryLine{std::string(), JoinNote(entry.text, DaysNote(offset))};
+    JoinNote(entry.text, DaysNote(offset), line.text);
+    return;
   }
   if (entry.kind == kBirthdayGroup && entry.year != 0) {
     const std::string age = AgeNote(
         entry.year, d.year, offset < 0 ? Tense::kPast : Tense::kComing);
     if (!age.empty()) {
-      return EntryLine{std::string(), JoinNote(entry.text, age)};
+      JoinNote(entry.text, age, line.text);
+      return;
     }
   }
+  JoinNote(entry.text, "", line.text);
   if (entry.year == 0) {
-    return EntryLine{std::string(), JoinNote(entry.text, "")};
+    return;
   }
   // An event, or a birthday of someone not born yet on the day: its year, as
   // orvo shows it.
@@ -234,11 +264,10 @@ EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
   const auto end =
       std::to_chars(digits, digits + sizeof digits, entry.year).ptr;
   const auto size = static_cast<std::size_t>(end - digits);
-  std::string prefix = "In ";
-  prefix.append(size < 4 ? 4 - size : 0, ' ');
-  prefix.append(digits, size);
-  prefix += ' ';
-  return EntryLine{std::move(prefix), JoinNote(entry.text, "")};
+  line.prefix = "In ";
+  line.prefix.append(size < 4 ? 4 - size : 0, ' ');
+  line.prefix.append(digits, size);
+  line.prefix += ' ';
 }
 
 void PrintDay(const CivilDate& d, std::int32_t offset,
@@ -246,8 +275,9 @@ void PrintDay(const CivilDate& d, std::int32_t offset,
   std::putchar('\n');
   std::fputs(DayHeading(d).c_str(), stdout);
   std::putchar('\n');
+  EntryLine line;
   for (const DayEntry& entry : entries) {
-    EntryLine line = AheadLine(entry, d, offset);
+    AheadLine(entry, d, offset, line);
     std::fwrite("    ", 1, kEntryIndent, stdout);
     std::fputs(line.prefix.c_str(), stdout);
     const auto indent =

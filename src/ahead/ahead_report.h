@@ -80,6 +80,9 @@ struct EntryLine {
 };
 EntryLine AheadLine(const DayEntry& entry, const CivilDate& d,
                     std::int32_t offset);
+// The same into `line`, whose memory is used again from entry to entry.
+void AheadLine(const DayEntry& entry, const CivilDate& d, std::int32_t offset,
+               EntryLine& line);
 
 // Standard output, where it is no terminal, in blocks larger than stdio's
 // own: a long span writes many lines. Before anything is written.
