@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -35,16 +37,14 @@ static_assert(kEntryIndent <= 4);  // the blanks PrintDay writes it with
 
 // Takes every record out of EventList, in list order, and empties it.
 std::vector<DayEntry> TakeEvents() {
+  std::vector<EventRecord> records;
+  MoveEventsOut(records);
   std::vector<DayEntry> entries;
-  entries.reserve(static_cast<std::size_t>(EventCount));
-  if (ListFirst(EventList) != 0) {
-    do {
-      EventRecord record;
-      ListGet(EventList, &record);
-      entries.push_back(DayEntry{record.year, record.kind, record.text, false});
-    } while (ListNext(EventList) != 0);
+  entries.reserve(records.size());
+  for (const EventRecord& record : records) {
+    entries.push_back(DayEntry{record.year, record.kind,
+                               StoredText::Adopt(record.text), false});
   }
-  ClearEvents();
   return entries;
 }
 
@@ -57,8 +57,7 @@ bool ReportsBefore(const DayEntry& a, const DayEntry& b) {
   }
   // CompareEvents reads the texts only.
   const EventRecord listed{a.year, a.kind, const_cast<char*>(a.text.c_str())};
-  const EventRecord incoming{b.year, b.kind,
-                             const_cast<char*>(b.text.c_str())};
+  const EventRecord incoming{b.year, b.kind, const_cast<char*>(b.text.c_str())};
   return CompareEvents(incoming, listed) < 0;
 }
 
@@ -127,11 +126,11 @@ std::vector<DayEntry> LeapDayBirthdays(
     reading.Search(year_folder, SearchDay{d.year, 3, 1, WeekdayOf(march_first),
                                           true, false, false});
     for (DayEntry& entry : TakeEvents()) {
-      copied.emplace(entry.year, std::move(entry.text));
+      copied.emplace(entry.year, entry.text.view());
     }
   }
   std::erase_if(found, [&](const DayEntry& entry) {
-    return copied.count({entry.year, entry.text}) != 0;
+    return copied.count({entry.year, std::string(entry.text.view())}) != 0;
   });
   return found;
 }
@@ -160,6 +159,30 @@ bool EndsInSeparator(const std::string& name) {
 }
 
 }  // namespace
+
+StoredText::StoredText(const char* text) {
+  const std::size_t size = std::strlen(text) + 1;
+  block_ = static_cast<char*>(std::malloc(size));
+  if (block_ == nullptr) {
+    throw std::bad_alloc();
+  }
+  std::memcpy(block_, text, size);
+}
+
+StoredText::StoredText(const StoredText& other) : StoredText(other.c_str()) {}
+
+StoredText& StoredText::operator=(StoredText other) noexcept {
+  std::swap(block_, other.block_);
+  return *this;
+}
+
+StoredText::~StoredText() { std::free(block_); }
+
+StoredText StoredText::Adopt(char* block) {
+  StoredText text;
+  text.block_ = block;
+  return text;
+}
 
 std::optional<AheadLibrary> OpenLibrary(const std::string& name) {
   namespace fs = std::filesystem;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ahead/ahead.h"
@@ -36,11 +37,40 @@ std::optional<AheadLibrary> OpenLibrary(const std::string& name);
 // The year folder of a library for a year, or empty: years BC have none.
 std::string YearFolder(const AheadLibrary& library, std::int32_t year);
 
-// An entry as stored, copied out of EventList.
+// A text in a block of std::malloc that it owns, as EventList stores its
+// texts: a record's text is taken over as it is, not copied, on the way to
+// the report. Copies (of a literal, of another text) are its own blocks.
+class StoredText {
+ public:
+  StoredText() = default;
+  StoredText(const char* text);  // NOLINT(google-explicit-constructor)
+  StoredText(const StoredText& other);
+  StoredText(StoredText&& other) noexcept : block_(other.block_) {
+    other.block_ = nullptr;
+  }
+  StoredText& operator=(StoredText other) noexcept;
+  ~StoredText();
+  // Owns block from now on (NUL-terminated, or null for the empty text).
+  static StoredText Adopt(char* block);
+
+  const char* c_str() const { return block_ != nullptr ? block_ : ""; }
+  std::string_view view() const { return c_str(); }
+  operator std::string_view() const {  // NOLINT(google-explicit-constructor)
+    return view();
+  }
+  bool operator==(const StoredText& other) const {
+    return view() == other.view();
+  }
+
+ private:
+  char* block_ = nullptr;
+};
+
+// An entry as stored, taken out of EventList.
 struct DayEntry {
   std::int32_t year;
   std::int32_t kind;  // kEventGroup, kReminderGroup, kBirthdayGroup
-  std::string text;   // with its line feeds
+  StoredText text;    // with its line feeds
   // A 29 February birthday shown on another day of a common year: orvo
   // does not show it there.
   bool moved = false;

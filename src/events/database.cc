@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "dates/gregorian.h"
 #include "events/dir_scan.h"
@@ -396,6 +397,17 @@ void SieveOpenFile(ReadOnlyFile& file, const char* path, const LineSieve& sieve,
 
 }  // namespace
 
+namespace {
+
+// After the list is emptied, the next search starts as the first of a run.
+void ForgetEvents() {
+  EventCount = 0;
+  last_text = LastText{};
+  continued_entry_lost = false;
+}
+
+}  // namespace
+
 void ClearEvents() {
   while (ListFirst(EventList) != 0) {
     EventRecord record;
@@ -403,9 +415,18 @@ void ClearEvents() {
     std::free(record.text);
     ListDeleteCurrent(EventList);
   }
-  EventCount = 0;
-  last_text = LastText{};
-  continued_entry_lost = false;
+  ForgetEvents();
+}
+
+void MoveEventsOut(std::vector<EventRecord>& records) {
+  records.reserve(records.size() + static_cast<std::size_t>(EventCount));
+  while (ListFirst(EventList) != 0) {
+    EventRecord record;
+    ListGet(EventList, &record);
+    records.push_back(record);
+    ListDeleteCurrent(EventList);
+  }
+  ForgetEvents();
 }
 
 }  // namespace orvo

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "events/line_reader.h"
 
@@ -78,6 +79,12 @@ std::int32_t MatchEventLine(const char* line, const char* text, char marker);
 // does, with nothing for a continuation to join. A program that searches day
 // after day takes each day's records out of EventList and then clears it.
 void ClearEvents();
+
+// Moves every record of EventList, in list order, to the end of records and
+// empties the list as ClearEvents does, except that the texts are not freed
+// but go with their records: their owner, who frees them with std::free, is
+// now the caller. For a program that takes each day's records for itself.
+void MoveEventsOut(std::vector<EventRecord>& records);
 
 }  // namespace orvo
 
