@@ -21,6 +21,28 @@ TextChar MeasureByte(const char* p, bool shown) {
   return {1, escape != 0 ? escape : 1};
 }
 
+// The columns of the two-byte characters (U+0080 to U+07FF: the letters of
+// Latin, Greek, Cyrillic, Hebrew, Arabic scripts, most of what is not ASCII
+// in a text), each asked of CodePointColumns once, then looked up: a report
+// measures every character of every text. 0xFF: not asked yet.
+constexpr char32_t kTwoByteEnd = 0x800;
+std::uint8_t two_byte_columns[kTwoByteEnd];
+bool two_byte_columns_set = false;
+
+std::size_t TwoByteColumns(char32_t code_point) {
+  if (!two_byte_columns_set) {
+    for (std::uint8_t& columns : two_byte_columns) {
+      columns = 0xFFu;
+    }
+    two_byte_columns_set = true;
+  }
+  std::uint8_t& columns = two_byte_columns[code_point];
+  if (columns == 0xFFu) {
+    columns = static_cast<std::uint8_t>(CodePointColumns(code_point));
+  }
+  return columns;
+}
+
 }  // namespace
 
 Utf8Char DecodeUtf8(const char* p, std::size_t n) {
@@ -88,8 +110,21 @@ TextChar MeasureTextChar(const char* p, std::size_t n, bool shown) {
   if (TextColumnsAreBytes()) {
     return MeasureByteColumnsChar(p, n, shown);
   }
-  if (static_cast<unsigned char>(p[0]) < 0x80u) {
+  const auto lead = static_cast<unsigned char>(p[0]);
+  if (lead < 0x80u) {
     return MeasureByte(p, shown);
+  }
+  // A well-formed two-byte sequence (no overlong lead C0 or C1); where
+  // controls are shown, the C1 controls (C2 80 to C2 9F) take their escapes'
+  // columns below.
+  if (lead >= 0xC2u && lead < 0xE0u && n >= 2 &&
+      IsContinuation(static_cast<unsigned char>(p[1])) &&
+      (!shown || lead != 0xC2u ||
+       static_cast<unsigned char>(p[1]) >= 0xA0u)) {
+    const char32_t code_point =
+        (char32_t{lead} & 0x1Fu) << 6 |
+        (char32_t{static_cast<unsigned char>(p[1])} & 0x3Fu);
+    return {2, TwoByteColumns(code_point)};
   }
   const Utf8Char c = DecodeUtf8(p, n);
   if (c.fault != Utf8Fault::kNone) {
