@@ -1,5 +1,7 @@
 #include "ahead/ahead.h"
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -34,14 +36,16 @@ bool AllDigits(std::string_view text) {
 // The year as a reader writes it: "2027", "44 BC". Wide enough for any
 // int32_t, INT32_MIN's magnitude included.
 std::string YearText(std::int32_t year) {
-  char buffer[24];
-  if (year > 0) {
-    std::snprintf(buffer, sizeof buffer, "%d", year);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%lld BC",
-                  -static_cast<long long>(year));
+  // Without printf's cost: a heading a day of a long span.
+  char digits[24];
+  const std::int64_t magnitude = year > 0 ? year : -std::int64_t{year};
+  char* const end =
+      std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  std::string text(digits, static_cast<std::size_t>(end - digits));
+  if (year <= 0) {
+    text += " BC";
   }
-  return buffer;
+  return text;
 }
 
 constexpr bool IsTrailingBlank(char c) {
