@@ -33,7 +33,6 @@ namespace {
 // continue an entry two further in, or under the text after a year.
 constexpr std::int32_t kEntryIndent = 2;
 constexpr std::int32_t kUndatedIndent = kEntryIndent + 2;
-static_assert(kEntryIndent <= 4);  // the blanks PrintDay writes it with
 
 // Takes every record out of EventList, in list order, and empties it.
 std::vector<DayEntry> TakeEvents() {
@@ -299,10 +298,12 @@ void PrintDay(const CivilDate& d, std::int32_t offset,
   std::fputs(DayHeading(d).c_str(), stdout);
   std::putchar('\n');
   EntryLine line;
+  std::string lead;  // the indent and the prefix, written at once
   for (const DayEntry& entry : entries) {
     AheadLine(entry, d, offset, line);
-    std::fwrite("    ", 1, kEntryIndent, stdout);
-    std::fputs(line.prefix.c_str(), stdout);
+    lead.assign(kEntryIndent, ' ');
+    lead += line.prefix;
+    std::fwrite(lead.data(), 1, lead.size(), stdout);
     const auto indent =
         line.prefix.empty()
             ? kUndatedIndent
