@@ -401,10 +401,12 @@ std::int32_t WeekdayNumber(icalrecurrencetype_weekday weekday) {
   return static_cast<std::int32_t>(weekday) - 1;
 }
 
-// The rule as one of whole days, or none for one of times (HOURLY and
-// faster, BYHOUR, BYMINUTE, BYSECOND) or of another calendar.
-std::optional<DayRule> DayRuleOf(const icalrecurrencetype& r) {
+// The rule's parts of days, or none for a rule of another calendar;
+// of_times says it is a rule of times (HOURLY and faster, BYHOUR,
+// BYMINUTE, BYSECOND), whose days alone the parts are.
+std::optional<DayRule> DayRuleOf(const icalrecurrencetype& r, bool& of_times) {
   DayRule rule;
+  of_times = false;
   switch (r.freq) {
     case ICAL_DAILY_RECURRENCE:
       rule.frequency = RuleFrequency::kDaily;
@@ -418,13 +420,20 @@ std::optional<DayRule> DayRuleOf(const icalrecurrencetype& r) {
     case ICAL_YEARLY_RECURRENCE:
       rule.frequency = RuleFrequency::kYearly;
       break;
+    case ICAL_HOURLY_RECURRENCE:
+    case ICAL_MINUTELY_RECURRENCE:
+    case ICAL_SECONDLY_RECURRENCE:
+      rule.frequency = RuleFrequency::kDaily;  // days limited, not counted
+      of_times = true;
+      break;
     default:
       return std::nullopt;
   }
-  if (!Unused(r.by_second) || !Unused(r.by_minute) || !Unused(r.by_hour) ||
-      r.rscale != nullptr) {
+  if (r.rscale != nullptr) {
     return std::nullopt;
   }
+  of_times = of_times || !Unused(r.by_second) || !Unused(r.by_minute) ||
+             !Unused(r.by_hour);
   rule.interval = std::max(1, static_cast<int>(r.interval));
   rule.count = r.count;
   rule.week_start =
@@ -471,8 +480,31 @@ bool In(const short* values, std::int32_t value, std::int32_t length) {
 }
 
 // Whether a time libical gives for a rule of times has the parts the rule
-// names: its month, day of the month, weekday, hour, minute and second.
-bool TimeFits(const icalrecurrencetype& rule, const icaltimetype& t) {
+// names: its month, day of the month, weekday, hour, minute and second,
+// and for a rule of hours, minutes or seconds the interval's steps from
+// DTSTART, on the wall clock as libical counts them.
+bool TimeFits(const icalrecurrencetype& rule, const icaltimetype& start,
+              const icaltimetype& t) {
+  std::int64_t unit = 0;
+  switch (rule.freq) {
+    case ICAL_HOURLY_RECURRENCE:
+      unit = 3600;
+      break;
+    case ICAL_MINUTELY_RECURRENCE:
+      unit = 60;
+      break;
+    case ICAL_SECONDLY_RECURRENCE:
+      unit = 1;
+      break;
+    default:
+      break;
+  }
+  if (unit != 0 &&
+      (WallSeconds(t) - WallSeconds(start)) %
+              (unit * std::max(1, static_cast<int>(rule.interval))) !=
+          0) {
+    return false;
+  }
   const std::int32_t weekday = icaltime_day_of_week(t) - 1;
   bool weekday_fits = Unused(rule.by_day);
   for (std::size_t i = 0;
@@ -1036,7 +1068,17 @@ class Reader {
                   std::set<Stamp>& followed,
                   std::vector<icaltimetype>& occurrences) {
     const Window window = WindowOf(lead, trail);
-    const std::optional<DayRule> days = DayRuleOf(rule);
+    bool of_times = false;
+    std::optional<DayRule> days = DayRuleOf(rule, of_times);
+    if (days && of_times) {
+      // Times rule_days does not reckon: libical's, where it gets them
+      // right.
+      if (LibicalErrsOn(*days)) {
+        SkipWrongRule(event, rule);
+        return false;
+      }
+      days.reset();
+    }
     std::unique_ptr<icalrecur_iterator, IteratorFree> iterator;
     if (!days || !LibicalErrsOn(*days)) {
       iterator.reset(icalrecur_iterator_new(rule, start));
@@ -1098,16 +1140,19 @@ class Reader {
         FollowOwn(*days, rule, start, window, dates);
         return true;
       }
-      if (!days && !TimeFits(rule, next)) {
-        icalrecurrencetype copy = rule;
-        char* text = icalrecurrencetype_as_string_r(&copy);
-        Skip(event, "rule libical follows wrongly",
-             text == nullptr ? "" : text);
-        std::free(text);
+      if (!days && !TimeFits(rule, start, next)) {
+        SkipWrongRule(event, rule);
         return false;
       }
       dates.push_back(next);
     }
+  }
+
+  void SkipWrongRule(const Event& event, const icalrecurrencetype& rule) {
+    icalrecurrencetype copy = rule;
+    char* text = icalrecurrencetype_as_string_r(&copy);
+    Skip(event, "rule libical follows wrongly", text == nullptr ? "" : text);
+    std::free(text);
   }
 
   // rule_days' dates of a rule of whole days, at DTSTART's time of day.

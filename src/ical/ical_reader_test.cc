@@ -599,6 +599,16 @@ TEST_F(IcalReaderTest, Occurrences) {
            "DTSTART;VALUE=DATE:20180201\r\nRRULE:FREQ=YEARLY;BYMONTHDAY=1\r\n"),
        {2027, 2027},
        "2027-01-01 2027-02-01 2027-03-01 ..."},
+      {"a rule of times in a form libical gets wrong is skipped, named",
+       Walk("DTSTART:20260723T090000\r\n"
+            "RRULE:FREQ=WEEKLY;INTERVAL=3;BYDAY=SU;BYHOUR=9,18\r\n"),
+       {2026, 2026},
+       " / rule libical follows wrongly: "
+       "FREQ=WEEKLY;INTERVAL=3;BYHOUR=9,18;BYDAY=SU"},
+      {"hours libical puts off their steps when it starts late: skipped",
+       Walk("DTSTART:20260723T080000\r\nRRULE:FREQ=HOURLY;INTERVAL=25\r\n"),
+       {2027, 2027},
+       " / rule libical follows wrongly: FREQ=HOURLY;INTERVAL=25"},
       {"the newest version is the event; older and outdone changes drop",
        Calendar(Vevent("SEQUENCE:0\r\nDTSTART;VALUE=DATE:20270104\r\n"
                        "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Walk old\r\n") +

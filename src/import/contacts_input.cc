@@ -78,7 +78,8 @@ std::string Quoted(std::string_view text) {
 // no date to write: told as messages.
 bool IsProblem(std::string_view reason) {
   return reason == "unreadable date or rule" || reason == "event not ended" ||
-         reason == "event without a start";
+         reason == "event without a start" ||
+         reason == "rule libical follows wrongly";
 }
 
 std::string CardName(const std::string& card) {

@@ -32,7 +32,7 @@ NOT_REASONS = {
     "orvo would not read its files",
 }
 # A last guard that no input is known to reach: listed, never produced.
-GUARDS = {"line would not read back", "rule libical follows wrongly"}
+GUARDS = {"line would not read back"}
 
 SOURCES = ["src/bsd/bsd_reader.cc", "src/bsd/bsd_import.cc",
            "src/vcard/vcard_reader.cc", "src/vcard/vcard_reader.h",
@@ -105,6 +105,9 @@ CALENDARS = [
     ("rule too slow to follow",
      calendar(event("DTSTART:20200101T000000", "RRULE:FREQ=MINUTELY;COUNT=900000",
                     "SUMMARY:Tick")), YEARS),
+    ("rule libical follows wrongly",
+     calendar(event("DTSTART:20200723T080000", "RRULE:FREQ=HOURLY;INTERVAL=25",
+                    "SUMMARY:Dose")), YEARS),
     ("no date within the years imported",
      calendar(event("DTSTART;VALUE=DATE:20300101", "SUMMARY:Later")), YEARS),
     ("one year only", calendar(event(DAY, "SUMMARY:Fair")), []),
