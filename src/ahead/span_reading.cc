@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -53,11 +54,12 @@ void SpanReading::Keep(void* context, const RawLine& raw) {
   if (size == 0) {
     return;
   }
-  File& file = *self.reading_;
-  if (file.days.empty()) {
-    file.days.resize(kKeys);
+  std::unique_ptr<std::string[]>& days =
+      self.reading_->months[static_cast<std::size_t>(month - 1)];
+  if (!days) {
+    days = std::make_unique<std::string[]>(kDayKeys);
   }
-  file.days[KeyOf(month, day)].append(text, size + 1);
+  days[static_cast<std::size_t>(day)].append(text, size + 1);
 }
 
 void SpanReading::Read(File& file) {
@@ -116,7 +118,6 @@ void SpanReading::Search(const std::string& path, const SearchDay& day) {
       (!day.birthdays && !day.events && !day.reminders)) {
     return;
   }
-  const std::size_t key = KeyOf(day.month, day.day);
   for (File& file : found->second.files) {
     if (!file.listed.months[day.month - 1]) {
       continue;
@@ -124,10 +125,12 @@ void SpanReading::Search(const std::string& path, const SearchDay& day) {
     if (!file.read) {
       Read(file);
     }
-    if (file.days.empty()) {
-      continue;  // nothing kept
+    const std::unique_ptr<std::string[]>& days =
+        file.months[static_cast<std::size_t>(day.month - 1)];
+    if (!days) {
+      continue;  // nothing kept of the month
     }
-    const std::string& lines = file.days[key];
+    const std::string& lines = days[static_cast<std::size_t>(day.day)];
     for (std::size_t at = 0; at < lines.size();) {
       const char* text = lines.data() + at;
       MatchEventLine(text, text + kTextAt, text[kMarkerAt], day);

@@ -7,9 +7,11 @@
 #ifndef ORVO_AHEAD_SPAN_READING_H_
 #define ORVO_AHEAD_SPAN_READING_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,19 +40,23 @@ class SpanReading {
   bool IsFolder(const std::string& path);
 
  private:
-  static constexpr std::size_t kKeys = 13 * 32;
+  static constexpr std::size_t kDayKeys = 32;  // a month's days, by number
+  static constexpr std::size_t kKeys = 13 * kDayKeys;
   static std::size_t KeyOf(std::int32_t month, std::int32_t day) {
-    return static_cast<std::size_t>(month) * 32 + static_cast<std::size_t>(day);
+    return static_cast<std::size_t>(month) * kDayKeys +
+           static_cast<std::size_t>(day);
   }
 
   // One database file: the lines kept from its one reading, by the day
   // their fields name, each day's NUL-terminated one after the other in
   // the order of the file. Kept apart by day, a day's lines are read back
-  // from one stretch of memory.
+  // from one stretch of memory; the days of a month are had only for a
+  // month that keeps a line, since a file mostly holds one month.
   struct File {
     LibraryFile listed;
     bool read = false;
-    std::vector<std::string> days;  // kKeys, or empty: nothing kept
+    // By month (0 = January), its days by their number; null: none kept.
+    std::array<std::unique_ptr<std::string[]>, 12> months;
   };
   struct Library {
     std::vector<File> files;
