@@ -35,6 +35,11 @@ CASES = [
     ("orvo-ahead --n", ["--no-today"], []),
     ("orvo-ahead --mo", ["--month", "--monday"], ["--sunday"]),
     ("orvo-ahead --su", ["--sunday"], ["--month"]),
+    # A value of -A or -B taken, the options go on.
+    ("orvo-ahead -A 3 --l", ["--leap-day="], []),
+    ("orvo-ahead -A 3 --s", ["--since-last"], []),
+    # The month is a year and month, never a folder.
+    ("orvo-ahead --month=", [], ["--month=days/", "days/"]),
     ("orvo-ahead d", ["days/", "dogs/"], ["diary.txt"]),
     ("orvo -LI", ["-LIB="], []),
     ("orvo -LIB=d", ["days/", "dogs/"], ["diary.txt"]),
