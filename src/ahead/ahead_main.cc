@@ -45,8 +45,8 @@ constexpr const char kUsage[] =
     "                (default mar1)\n"
     "  --month       the month of today as cal shows it, then its days;\n"
     "                =YYYY-MM another month, 1583-01 to 9999-12\n"
-    "  --monday, --sunday  the first weekday of the month (default: the\n"
-    "                locale's)\n"
+    "  --monday, --sunday  the grid's weeks begin on Monday or Sunday\n"
+    "                (default: as the locale's weeks do)\n"
     "Exit status: 0 done, 1 something could not be read or written,\n"
     "2 wrong arguments.\n";
 

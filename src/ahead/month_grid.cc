@@ -138,7 +138,8 @@ void PrintMonth(const std::vector<AheadLibrary>& libraries,
   const char* const no_color = std::getenv("NO_COLOR");
   GridMarks marks;
   marks.escapes =
-      ShowsControls(stdout) && (no_color == nullptr || no_color[0] == '\0');
+      TakesTextAttributes(stdout) &&
+      (no_color == nullptr || no_color[0] == '\0');
   marks.today = today.year == m.year && today.month == m.month ? today.day : 0;
   PrintSpan(libraries, today, MonthSpan(m, today), leap_day,
             Missed{Missed::Kind::kNone, 0, std::nullopt},

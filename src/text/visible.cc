@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -114,6 +117,26 @@ bool ShowsControls(std::FILE* stream) {
     *cached = IsTerminal(stream) ? 1 : 0;
   }
   return *cached == 1;
+}
+
+bool TakesTextAttributes(std::FILE* stream) {
+  if (!ShowsControls(stream)) {
+    return false;
+  }
+#if defined(_WIN32)
+  // The console acts on escape sequences only once asked to (Windows 10
+  // and later); an older one would print them.
+  const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  return GetConsoleMode(console, &mode) != 0 &&
+         ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+          SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0);
+#else
+  // A terminal that says it is none that shows attributes, or says
+  // nothing, gets none, as cal sends them only where terminfo has them.
+  const char* const term = std::getenv("TERM");
+  return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
+#endif
 }
 
 void SetShowsControls(std::FILE* stream, bool shown) {

@@ -46,6 +46,10 @@ std::string Visible(std::string_view text, EscapeSet set = EscapeSet::kName);
 // is standard output or standard error and a terminal. Asked of the system
 // once per stream.
 bool ShowsControls(std::FILE* stream);
+// Whether bold and reverse video may be sent to the stream: a terminal
+// that takes them (on POSIX one whose TERM is set and not "dumb"; on
+// Windows a console that acts on escape sequences, asked to where it can).
+bool TakesTextAttributes(std::FILE* stream);
 
 // Overrides what ShowsControls answers for standard output or standard
 // error (tests, and a caller that knows better).

@@ -107,13 +107,15 @@ def main():
             f.write(LIBRARY)
         month = [ahead, "-t", "20270103", "--month", "--sunday", tmp]
 
-        status, out, _ = on_terminal(month)
+        # A terminal that shows attributes says so in TERM, as cal asks it.
+        xterm = dict(ENV, TERM="xterm")
+        status, out, _ = on_terminal(month, env=xterm)
         expect("on a terminal: status", status, 0)
         expect("on a terminal: the marked grid", out[:len(MARKED_GRID)],
                MARKED_GRID)
         expect("on a terminal: the days", out[len(MARKED_GRID):], DAYS)
 
-        status, out, _ = on_terminal(month, env=dict(ENV, NO_COLOR="1"))
+        status, out, _ = on_terminal(month, env=dict(xterm, NO_COLOR="1"))
         expect("NO_COLOR on a terminal", (status, out), (0, PLAIN_GRID + DAYS))
         expect("NO_COLOR on a terminal: no ESC byte", b"\x1b" in out, False)
 
@@ -122,9 +124,18 @@ def main():
                (0, PLAIN_GRID + DAYS, b""))
         expect("through a pipe: no ESC byte", b"\x1b" in out, False)
         # NO_COLOR set but empty is not set.
-        status, out, _ = on_terminal(month, env=dict(ENV, NO_COLOR=""))
+        status, out, _ = on_terminal(month, env=dict(xterm, NO_COLOR=""))
         expect("NO_COLOR empty on a terminal", out[:len(MARKED_GRID)],
                MARKED_GRID)
+
+        # A terminal that takes no attributes, or says nothing of itself:
+        # cal's plain grid, as ncal gives it there.
+        for what, env in (("TERM=dumb", dict(ENV, TERM="dumb")),
+                          ("TERM empty", dict(ENV, TERM="")),
+                          ("no TERM", ENV)):
+            status, out, _ = on_terminal(month, env=env)
+            expect(f"{what} on a terminal", (status, out),
+                   (0, PLAIN_GRID + DAYS))
 
         # A text's own controls: escaped on a terminal, as they are through
         # a pipe, beside the grid's marks.
@@ -133,7 +144,7 @@ def main():
         with open(os.path.join(controls, "C.ALL"), "wb") as f:
             f.write(CONTROLS)
         with_controls = month[:-1] + [controls]
-        _, out, _ = on_terminal(with_controls)
+        _, out, _ = on_terminal(with_controls, env=xterm)
         expect("on a terminal: a text's controls escaped",
                out.endswith(b"  In 1969 Title ^[]0;owned^G bell\n"), True)
         _, out, _ = piped(with_controls)
@@ -142,7 +153,7 @@ def main():
 
         # Today in another month: no day reversed.
         status, out, _ = on_terminal([ahead, "-t", "20261231", "--month=2027-01",
-                                      "--sunday", tmp])
+                                      "--sunday", tmp], env=xterm)
         expect("today outside the month: nothing reversed", REVERSE in out,
                False)
         expect("today outside the month: the entries still bold",
