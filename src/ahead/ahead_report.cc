@@ -134,6 +134,61 @@ std::vector<DayEntry> LeapDayBirthdays(
   return found;
 }
 
+// The days of the month (month, day) that the search of day d asks a
+// reading for: its own, and 29 February and 1 March where d shows 29
+// February's birthdays (see LeapDayBirthdays), into days; how many.
+struct MonthDay {
+  std::int32_t month;
+  std::int32_t day;
+};
+std::size_t DaysSearched(const CivilDate& d, LeapDay leap_day,
+                         MonthDay (&days)[3]) {
+  days[0] = MonthDay{d.month, d.day};
+  if (!ShowsLeapDayBirthdays(d, leap_day)) {
+    return 1;
+  }
+  days[1] = MonthDay{2, 29};
+  days[2] = MonthDay{3, 1};
+  return 3;
+}
+
+// For each day of the month, the last day of a span (counted from 0) whose
+// search asks for it, so that the lines kept for it go once that day has
+// its entries: a year's span need not hold the lines of every month at once.
+class LastSearches {
+ public:
+  LastSearches(CivilDate first, std::int32_t days, LeapDay leap_day)
+      : leap_day_(leap_day) {
+    for (std::int32_t i = 0; i < days; ++i, first = NextDay(first)) {
+      MonthDay searched[3];
+      const std::size_t n = DaysSearched(first, leap_day, searched);
+      for (std::size_t k = 0; k < n; ++k) {
+        last_[KeyOf(searched[k])] = i;
+      }
+    }
+  }
+
+  // Tells the reading to forget what day i of the span (date d) was the last
+  // to ask for.
+  void After(SpanReading& reading, const CivilDate& d, std::int32_t i) const {
+    MonthDay searched[3];
+    const std::size_t n = DaysSearched(d, leap_day_, searched);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (last_[KeyOf(searched[k])] == i) {
+        reading.Forget(searched[k].month, searched[k].day);
+      }
+    }
+  }
+
+ private:
+  static std::size_t KeyOf(const MonthDay& d) {
+    return static_cast<std::size_t>(d.month) * 32 +
+           static_cast<std::size_t>(d.day);
+  }
+  LeapDay leap_day_;
+  std::int32_t last_[13 * 32] = {};
+};
+
 // Opens the days missed since the last run: since when, with its year, or
 // that the days shown are only the last of them.
 void PrintMissedHeading(const Missed& since) {
@@ -347,9 +402,12 @@ void PrintSpan(const std::vector<AheadLibrary>& libraries,
   }
   SpanReading reading;
   WantSpan(reading, first, span.back + span.ahead + 1, leap_day);
+  const LastSearches last_searches(first, span.back + span.ahead + 1,
+                                   leap_day);
   const auto entries_on = [&](const CivilDate& day, std::int32_t offset) {
     std::vector<DayEntry> entries =
         EntriesOn(libraries, day, leap_day, reading);
+    last_searches.After(reading, day, offset + span.back);
     if (offset == 0 && !span.with_today) {
       // What orvo shows today is left to it; a 29 February birthday that
       // moved to today it does not show.

@@ -25,6 +25,22 @@ void SpanReading::Want(std::int32_t month, std::int32_t day) {
   }
 }
 
+void SpanReading::Forget(std::int32_t month, std::int32_t day) {
+  if (month < 1 || month > 12 || day < 1 || day > 31) {
+    return;
+  }
+  wanted_[KeyOf(month, day)] = false;
+  for (auto& [path, library] : libraries_) {
+    for (File& file : library.files) {
+      const std::unique_ptr<std::string[]>& days =
+          file.months[static_cast<std::size_t>(month - 1)];
+      if (days) {
+        std::string().swap(days[static_cast<std::size_t>(day)]);
+      }
+    }
+  }
+}
+
 bool SpanReading::IsFolder(const std::string& path) {
   const auto known = folders_.find(path);
   if (known != folders_.end()) {

@@ -36,6 +36,10 @@ class SpanReading {
   // search of a month that reads it.
   void Search(const std::string& path, const SearchDay& day);
 
+  // Lets go of the lines kept for a day of the month, which no search asks
+  // for any more; a later search for it reads its library on its own.
+  void Forget(std::int32_t month, std::int32_t day);
+
   // Whether path is a folder, asked of the system once.
   bool IsFolder(const std::string& path);
 
