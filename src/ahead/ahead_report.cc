@@ -36,10 +36,12 @@ constexpr std::int32_t kUndatedIndent = kEntryIndent + 2;
 
 // Takes every record out of EventList, in list order, and empties it.
 std::vector<DayEntry> TakeEvents() {
+  // Room for all before any text changes hands: none is lost should the
+  // memory not be had.
+  std::vector<DayEntry> entries;
+  entries.reserve(static_cast<std::size_t>(EventCount));
   std::vector<EventRecord> records;
   MoveEventsOut(records);
-  std::vector<DayEntry> entries;
-  entries.reserve(records.size());
   for (const EventRecord& record : records) {
     entries.push_back(DayEntry{record.year, record.kind,
                                StoredText::Adopt(record.text), false});
