@@ -209,6 +209,11 @@ bool StandsWhole(const fs::path& place, const std::string& old) {
   if (!ReadPlainFile(old, kept)) {
     return false;
   }
+  if (kept.empty()) {
+    // A name reserved and never filled: the run ended before it linked the
+    // old file there, so it holds a copy of nothing.
+    return true;
+  }
   const std::string name = OwnName(kept);
   return !name.empty() && ReadPlainFile(NameOf(place / HostPath(name)), now) &&
          OwnName(now) == name && now.back() == '\n';

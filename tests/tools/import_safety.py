@@ -513,7 +513,10 @@ def case_stale_temporaries(tmp):
             f".orvo-import-{os.getpid()}-AbC124.old": (whole, True),
             f".orvo-import-{gone.pid}-AbC125.old":
                 (whole.replace("HISTORY.JUL", "OTHER.JUL"), True),
-            f".orvo-import-{gone.pid}-AbC126.old": (march, True)}
+            f".orvo-import-{gone.pid}-AbC126.old": (march, True),
+            # A name reserved and never filled (the run ended between
+            # making it and linking the old file there): it holds nothing.
+            f".orvo-import-{gone.pid}-AbC127.old": ("", False)}
     for name, (text, _) in olds.items():
         write(os.path.join(lib, name), text)
     write(os.path.join(lib, "HISTORY.MAR"), march[:-3])  # cut short
