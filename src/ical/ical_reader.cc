@@ -141,7 +141,7 @@ Prepared Prepare(std::string_view data) {
                open.back().name == "VEVENT" && open.back().summary.empty()) {
       std::size_t colon = unfolded.find(':');
       if (colon != std::string::npos) {
-        open.back().summary = OnOneLine(view.substr(colon + 1));
+        open.back().summary = TextLine(view.substr(colon + 1));
       }
     }
   }
@@ -645,7 +645,7 @@ class Reader {
                            calendar, ICAL_VEVENT_COMPONENT)) {
       const char* summary = icalcomponent_get_summary(c);
       events.push_back({c, std::atoi(XValue(c, kLineProperty).c_str()),
-                        OnOneLine(summary == nullptr ? "" : summary),
+                        TextLine(summary == nullptr ? "" : summary),
                         birthdays});
     }
     // The newest version of a UID is its series; a RECURRENCE-ID event

@@ -354,6 +354,11 @@ TEST_F(IcalReaderTest, Edges) {
        years,
        "2027-01-01 R 00:30 year 2027 @4 Toast\n"
        "2028-01-01 R 00:30 year 2028 @4 Toast\n"},
+      {"C1 controls of a summary are blanks, as ESC is",
+       Calendar("BEGIN:VEVENT\r\nUID:d\r\nDTSTART;VALUE=DATE:20270505\r\n"
+                "SUMMARY:\xC2\x80" "Ada\xC2\x9B[2JLove\x1B" "lace\xC2\x9F\r\n"
+                "END:VEVENT\r\n"),
+       years, "2027-05-05 S year 0000 @4 Ada [2JLove lace\n"},
   };
   ExpectShown(cases);
 }

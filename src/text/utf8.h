@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "text/ascii.h"
 
 namespace orvo {
 
@@ -72,6 +75,27 @@ inline std::string_view SkipByteOrderMark(std::string_view text) {
     text.remove_prefix(3);
   }
   return text;
+}
+
+// An imported text as one line: every control a blank, as OnOneLine makes
+// the ASCII ones, and so the C1 controls (U+0080..U+009F, UTF-8 C2 80..C2
+// 9F), which no exporter means as text and a terminal may take as
+// commands. Inline, as the iCalendar module (a shared object) takes no
+// more of this library than its headers.
+inline std::string TextLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      out.push_back(' ');
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return OnOneLine(out);
 }
 
 }  // namespace orvo

@@ -102,6 +102,22 @@ TEST(MeasureTextChar, CountsDisplayColumns) {
   }
 }
 
+TEST(TextLine, BlanksC1ControlsAsOnOneLineDoesAsciiOnes) {
+  const struct {
+    std::string_view text;
+    std::string_view line;
+  } cases[] = {
+      {"\tAda\r\nExample \x7F", "Ada Example"},
+      {"\xC2\x80" "a\xC2\x9B[2Jb\xC2\x9F", "a [2Jb"},
+      {"a\xC2\x85\x1B" "b", "a b"},
+      {"caf\xC3\xA9\xC2\xA0\xC2\xBD", "caf\xC3\xA9\xC2\xA0\xC2\xBD"},
+      {"\x9B" "a\xC2", "\x9B" "a\xC2"},  // stray bytes are not C1 here
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextLine(c.text), c.line) << c.text;
+  }
+}
+
 TEST(MeasureByteColumnsChar, KeepsWellFormedSequencesWhole) {
   // One column a byte, as the Windows console counts them; only a
   // well-formed sequence is taken whole, so that a cut never splits it.

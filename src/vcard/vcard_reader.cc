@@ -241,26 +241,6 @@ std::string Unescape(std::string_view text) {
   return out;
 }
 
-// A text of a card as one line: every control a blank, as OnOneLine makes
-// the ASCII ones, and so the C1 controls (U+0080..U+009F, which Latin-1
-// and the bytes Windows-1252 leaves undefined give too), which no
-// exporter means as text and a terminal may take as commands.
-std::string CardLine(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
-        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      out.push_back(' ');
-      ++i;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return OnOneLine(out);
-}
-
 // Splits at each separator that no backslash escapes.
 std::vector<std::string_view> SplitUnescaped(std::string_view text,
                                              char separator) {
@@ -405,7 +385,7 @@ class CardReader {
   // The value as UTF-8 text: quoted-printable decoded, the charset
   // converted, escapes undone, on one line.
   std::string Text(const Property& property) {
-    return CardLine(Unescape(Decoded(property)));
+    return TextLine(Unescape(Decoded(property)));
   }
 
   // The value's bytes as UTF-8, escapes not yet undone.
@@ -439,7 +419,7 @@ class CardReader {
         continue;
       }
       for (std::string_view piece : SplitUnescaped(parts[index], ',')) {
-        std::string text = CardLine(Unescape(piece));
+        std::string text = TextLine(Unescape(piece));
         if (!text.empty()) {
           if (!name.empty()) {
             name.push_back(' ');
@@ -469,7 +449,7 @@ class CardReader {
     } else if (type == "1") {
       date.which = PendingDate::Which::kAnniversary;
     } else if (type == "0" && parts.size() > 3) {
-      date.label = CardLine(Unescape(parts[3]));
+      date.label = TextLine(Unescape(parts[3]));
     }
     dates_.push_back(std::move(date));
   }
@@ -530,7 +510,7 @@ class CardReader {
         entry.kind = 'S';
         std::string label =
             date.android ? date.label
-                         : CardLine(vcard::ShownLabel(LabelOf(property.group)));
+                         : TextLine(vcard::ShownLabel(LabelOf(property.group)));
         if (label.empty() || EqualsIgnoringCase(label, "Other")) {
           label = "Other date";
         }
