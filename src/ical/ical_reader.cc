@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,9 +39,18 @@ constexpr std::int32_t kMaxIteratorSteps = 200000;
 constexpr std::int32_t kMaxSpanDays = 366;
 // The private property that carries each event's line through libical.
 constexpr char kLineProperty[] = "X-ORVO-SOURCE-LINE";
+// The private property that carries each RRULE's own text, after it.
+constexpr char kRuleProperty[] = "X-ORVO-RRULE";
 
 bool IsLetter(char c) {
   return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether a content line is an RRULE with a value.
+bool IsRuleLine(std::string_view line) {
+  return StartsWithIgnoringCase(line, "RRULE") && line.size() > 5 &&
+         (line[5] == ':' || line[5] == ';') &&
+         line.find(':') != std::string_view::npos;
 }
 
 // The file as libical is given it: each event tagged with the line its
@@ -143,6 +153,10 @@ Prepared Prepare(std::string_view data) {
       if (colon != std::string::npos) {
         open.back().summary = TextLine(view.substr(colon + 1));
       }
+    } else if (IsRuleLine(view)) {
+      // libical keeps INTERVAL in 16 bits: the numbers are read from here.
+      prepared.text += std::string(kRuleProperty) + ":" +
+                       std::string(view.substr(view.find(':') + 1)) + "\r\n";
     }
   }
   for (std::size_t i = 0; i < open.size(); ++i) {
@@ -394,6 +408,56 @@ std::vector<std::int32_t> Parts(const short* values) {
     parts.push_back(values[i]);
   }
   return parts;
+}
+
+// INTERVAL and COUNT as a rule's own text writes them, none where it does
+// not or not as a number; a number past 10^15 is taken as 10^15, more than
+// any span has days.
+struct RuleNumbers {
+  std::string text;
+  std::optional<std::int64_t> interval;
+  std::optional<std::int64_t> count;
+};
+
+RuleNumbers NumbersOf(std::string_view text) {
+  constexpr std::int64_t kMost = 1000000000000000;
+  RuleNumbers numbers;
+  numbers.text = TextLine(text);
+  while (!text.empty()) {
+    const std::size_t end = text.find(';');
+    const std::string_view part = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::size_t equals = part.find('=');
+    if (equals == std::string_view::npos) {
+      continue;
+    }
+    const std::string_view name = StripAsciiBlanks(part.substr(0, equals));
+    std::string_view value = StripAsciiBlanks(part.substr(equals + 1));
+    if (!value.empty() && value.front() == '+') {
+      value.remove_prefix(1);
+    }
+    if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) {
+          return c >= '0' && c <= '9';
+        })) {
+      continue;
+    }
+    std::int64_t n = 0;
+    for (char c : value) {
+      n = std::min<std::int64_t>(n * 10 + (c - '0'), kMost);
+    }
+    if (EqualsIgnoringCase(name, "INTERVAL")) {
+      numbers.interval = n;
+    } else if (EqualsIgnoringCase(name, "COUNT")) {
+      numbers.count = n;
+    }
+  }
+  return numbers;
+}
+
+// Whether libical keeps the numbers the rule writes.
+bool KeepsNumbers(const icalrecurrencetype& r, const RuleNumbers& numbers) {
+  return (!numbers.interval || *numbers.interval == r.interval) &&
+         (!numbers.count || *numbers.count == r.count);
 }
 
 // A libical weekday (1 Sunday .. 7 Saturday) as orvo counts them.
@@ -797,6 +861,7 @@ class Reader {
     icaltimetype start{};
     std::int32_t days = 1;
     std::vector<icalrecurrencetype> rules;
+    std::vector<RuleNumbers> numbers;  // of each rule, from its own text
     bool has_rdate = false;
     bool has_exdate = false;
     char kind = 'S';
@@ -906,6 +971,19 @@ class Reader {
                            event.component, ICAL_RRULE_PROPERTY)) {
       properties.rules.push_back(icalproperty_get_rrule(p));
     }
+    for (icalproperty* p = icalcomponent_get_first_property(event.component,
+                                                            ICAL_X_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(event.component,
+                                                           ICAL_X_PROPERTY)) {
+      const char* name = icalproperty_get_x_name(p);
+      const char* value = icalproperty_get_x(p);
+      if (name != nullptr && std::strcmp(name, kRuleProperty) == 0) {
+        properties.numbers.push_back(
+            NumbersOf(value == nullptr ? "" : value));
+      }
+    }
+    // The numbers as the rules' own, where libical kept every rule.
+    properties.numbers.resize(properties.rules.size());
     properties.has_rdate = icalcomponent_get_first_property(
                                event.component, ICAL_RDATE_PROPERTY) != nullptr;
     properties.has_exdate =
@@ -942,6 +1020,7 @@ class Reader {
     }
     const icalrecurrencetype& r = properties.rules.front();
     return r.freq == ICAL_YEARLY_RECURRENCE && r.interval <= 1 &&
+           KeepsNumbers(r, properties.numbers.front()) &&
            r.count == 0 && icaltime_is_null_time(r.until) &&
            r.rscale == nullptr && Unused(r.by_second) && Unused(r.by_minute) &&
            Unused(r.by_hour) && Unused(r.by_day) && Unused(r.by_year_day) &&
@@ -1021,9 +1100,10 @@ class Reader {
       limit += static_cast<std::size_t>(icaltime_days_in_year(year));
     }
     std::set<Stamp> followed;
-    for (const icalrecurrencetype& rule : properties.rules) {
-      if (!FollowRule(event, rule, properties.start, lead, trail, limit,
-                      followed, occurrences)) {
+    for (std::size_t i = 0; i < properties.rules.size(); ++i) {
+      if (!FollowRule(event, properties.rules[i], properties.numbers[i],
+                      properties.start, {lead, trail, limit}, followed,
+                      occurrences)) {
         return false;
       }
     }
@@ -1057,19 +1137,31 @@ class Reader {
     return window;
   }
 
+  // The days a rule is followed through around the span, and the most
+  // occurrences it may have there.
+  struct Reach {
+    std::int32_t lead, trail;
+    std::size_t limit;
+  };
+
   // One rule's dates within the window. A rule of whole days in a form
-  // libical gets wrong is followed by rule_days; any other by libical,
-  // each date it gives checked against the rule, and where one does not
-  // fit, a rule of whole days is followed by rule_days after all and any
-  // other skipped.
+  // libical gets wrong, with numbers libical does not keep, or with a
+  // COUNT from a DTSTART the rule does not give, is followed by
+  // rule_days; any other by libical, each date it gives checked against
+  // the rule, and where one does not fit, a rule of whole days is followed
+  // by rule_days after all and any other skipped.
   bool FollowRule(const Event& event, const icalrecurrencetype& rule,
-                  const icaltimetype& start, std::int32_t lead,
-                  std::int32_t trail, std::size_t limit,
-                  std::set<Stamp>& followed,
+                  const RuleNumbers& numbers, const icaltimetype& start,
+                  const Reach& reach, std::set<Stamp>& followed,
                   std::vector<icaltimetype>& occurrences) {
-    const Window window = WindowOf(lead, trail);
+    const Window window = WindowOf(reach.lead, reach.trail);
     bool of_times = false;
     std::optional<DayRule> days = DayRuleOf(rule, of_times);
+    const bool kept = KeepsNumbers(rule, numbers);
+    if ((!days || of_times) && !kept) {
+      Skip(event, "rule libical follows wrongly", numbers.text);
+      return false;
+    }
     if (days && of_times) {
       // Times rule_days does not reckon: libical's, where it gets them
       // right.
@@ -1079,8 +1171,20 @@ class Reader {
       }
       days.reset();
     }
+    bool own = days && (!kept || LibicalErrsOn(*days) ||
+                        (days->count != 0 &&
+                         !RuleGives(*days, {start.year, start.month, start.day},
+                                    {start.year, start.month, start.day})));
+    if (days && !kept) {
+      // Any interval past the days of every year reckoned gives none.
+      constexpr std::int64_t kMostDays = 4000000;
+      days->interval = static_cast<std::int32_t>(
+          std::clamp<std::int64_t>(numbers.interval.value_or(1), 1, kMostDays));
+      days->count = static_cast<std::int32_t>(std::min<std::int64_t>(
+          numbers.count.value_or(0), std::numeric_limits<std::int32_t>::max()));
+    }
     std::unique_ptr<icalrecur_iterator, IteratorFree> iterator;
-    if (!days || !LibicalErrsOn(*days)) {
+    if (!own) {
       iterator.reset(icalrecur_iterator_new(rule, start));
     }
     if (iterator == nullptr && !days) {
@@ -1098,7 +1202,7 @@ class Reader {
     for (const icaltimetype& next : dates) {
       occurrences.push_back(next);
       followed.insert(StampOf(next));
-      if (followed.size() > limit) {
+      if (followed.size() > reach.limit) {
         Skip(event, "recurs more often than daily");
         return false;
       }
@@ -1122,6 +1226,11 @@ class Reader {
       icalrecur_iterator_set_start(iterator, from);
     }
     const CivilDate first = {start.year, start.month, start.day};
+    // libical's COUNT leaves out a DTSTART the rule does not give, which
+    // is the first occurrence all the same and the first counted.
+    const bool start_counted =
+        rule.count != 0 && !days && !TimeFits(rule, start, start);
+    std::int32_t counted = 1;
     std::int32_t steps = 0;
     for (;;) {
       icaltimetype next = icalrecur_iterator_next(iterator);
@@ -1131,6 +1240,10 @@ class Reader {
       if (++steps > kMaxIteratorSteps) {
         Skip(event, "rule too slow to follow");
         return false;
+      }
+      if (start_counted && !Matches(next, StampOf(start)) &&
+          ++counted > rule.count) {
+        return true;
       }
       if (StampOf(next) < window.first) {
         continue;

@@ -656,6 +656,73 @@ TEST_F(IcalReaderTest, Occurrences) {
   }
 }
 
+// INTERVAL and COUNT as the rule writes them, whatever libical keeps of
+// them (an INTERVAL in 16 bits), and COUNT counting DTSTART first though
+// the rule does not give it.
+TEST_F(IcalReaderTest, RuleNumbersAsWritten) {
+  const CalendarSpan years{2027, 2040};
+  const DatesCase cases[] = {
+      {"a daily interval past 16 bits: the next is centuries on",
+       Walk("DTSTART;VALUE=DATE:20270115\r\n"
+            "RRULE:FREQ=DAILY;INTERVAL=70000;COUNT=2\r\n"),
+       years, "2027-01-15"},
+      {"INTERVAL=65537 is no interval of 1, daily",
+       Walk("DTSTART;VALUE=DATE:20270115\r\nRRULE:FREQ=DAILY;INTERVAL=65537\r\n"),
+       years, "2027-01-15"},
+      {"weekly",
+       Walk("DTSTART;VALUE=DATE:20270115\r\n"
+            "RRULE:FREQ=WEEKLY;INTERVAL=65537\r\n"),
+       years, "2027-01-15"},
+      {"monthly",
+       Walk("DTSTART;VALUE=DATE:20270115\r\n"
+            "RRULE:FREQ=MONTHLY;INTERVAL=65548\r\n"),
+       years, "2027-01-15"},
+      {"yearly, and so no plain yearly line",
+       Walk("DTSTART;VALUE=DATE:20270115\r\n"
+            "RRULE:FREQ=YEARLY;INTERVAL=65537\r\n"),
+       years, "2027-01-15"},
+      {"the greatest interval libical reads",
+       Walk("DTSTART;VALUE=DATE:20270115\r\n"
+            "RRULE:FREQ=MONTHLY;INTERVAL=1000000\r\n"),
+       years, "2027-01-15"},
+      {"a COUNT past 32 bits is no small one",
+       Walk("DTSTART;VALUE=DATE:20270115\r\n"
+            "RRULE:FREQ=DAILY;COUNT=4294967298\r\n"),
+       years, "2027-01-15 2027-01-16 2027-01-17 ..."},
+      {"a rule of times whose interval libical cuts down is skipped",
+       Walk("DTSTART:20270101T100000\r\n"
+            "RRULE:FREQ=SECONDLY;INTERVAL=86400;COUNT=3\r\n"),
+       years,
+       " / rule libical follows wrongly: FREQ=SECONDLY;INTERVAL=86400;COUNT=3"},
+      {"COUNT counts DTSTART where the rule does not give it, monthly",
+       Walk("DTSTART;VALUE=DATE:20300310\r\n"
+            "RRULE:FREQ=MONTHLY;BYMONTHDAY=13;COUNT=3\r\n"),
+       years, "2030-03-10 2030-03-13 2030-04-13"},
+      {"and yearly",
+       Walk("DTSTART;VALUE=DATE:20300310\r\n"
+            "RRULE:FREQ=YEARLY;BYMONTHDAY=13;COUNT=3\r\n"),
+       years, "2030-03-10 2030-03-13 2030-04-13"},
+      {"COUNT=1 is DTSTART alone",
+       Walk("DTSTART;VALUE=DATE:20271221\r\n"
+            "RRULE:FREQ=YEARLY;INTERVAL=2;BYMONTH=2,8,10;COUNT=1\r\n"),
+       years, "2027-12-21"},
+      {"a rule of times likewise",
+       Walk("DTSTART:20270105T100000\r\n"
+            "RRULE:FREQ=DAILY;BYHOUR=9,18;COUNT=3\r\n"),
+       years, "2027-01-05T10:00 2027-01-05T18:00 2027-01-06T09:00"},
+      {"a rule of times that gives DTSTART counts it once",
+       Walk("DTSTART:20270105T090000\r\n"
+            "RRULE:FREQ=DAILY;BYHOUR=9,18;COUNT=3\r\n"),
+       years, "2027-01-05T09:00 2027-01-05T18:00 2027-01-06T09:00"},
+  };
+  for (const DatesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(
+        Days(ReadICalendar(c.file, "events.ics", c.span), Words(c.expected)),
+        c.expected);
+  }
+}
+
 TEST_F(IcalReaderTest, CountsEvents) {
   CalendarResult result = ReadICalendar(
       Calendar("BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270101\r\nSUMMARY:A\r\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,30 @@ TEST(RuleDaysTest, Examples) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Days(c.rule, c.start, c.most), c.expected);
+  }
+}
+
+// An interval of any size: its steps reckoned in full, and where the next
+// one lies past the years reckoned, DTSTART alone, by Next and SkipTo
+// alike.
+TEST(RuleDaysTest, HugeIntervals) {
+  DayRule daily = Rule(F::kDaily);
+  daily.interval = 70000;
+  EXPECT_EQ(Days(daily, {2027, 1, 15}, 2), "20270115 22180911");
+  DayRule monthly = Rule(F::kMonthly);
+  monthly.interval = 65548;
+  EXPECT_EQ(Days(monthly, {2027, 1, 15}, 2), "20270115 74890515");
+  for (F frequency : {F::kDaily, F::kWeekly, F::kMonthly, F::kYearly}) {
+    for (std::int32_t interval :
+         {4000000, std::numeric_limits<std::int32_t>::max()}) {
+      SCOPED_TRACE(interval);
+      DayRule r = Rule(frequency);
+      r.interval = interval;
+      EXPECT_EQ(Days(r, {2027, 1, 15}, 3), "20270115");
+      RuleDays days(r, {2027, 1, 15});
+      days.SkipTo({2040, 1, 1});
+      EXPECT_FALSE(days.Next({9999, 12, 31}).has_value());
+    }
   }
 }
 

@@ -44,6 +44,10 @@ what it handles right:
   without an INTERVAL or BYSETPOS); and BYWEEKNO without BYDAY gives all
   seven days, not DTSTART's weekday (so BYDAY always comes with it).
   BYDAY with an ordinal beside BYWEEKNO is no rule RFC 5545 allows.
+- COUNT: DTSTART is the first occurrence and the first COUNT counts,
+  whether the rule gives it or not; the library adds a DTSTART the rule
+  does not give to COUNT dates of the rule, so such a rule's COUNT is
+  lowered by one (and a COUNT=1 rule dropped).
 """
 
 import argparse
@@ -61,6 +65,7 @@ try:
     import icalendar
     import recurring_ical_events
     import vobject
+    from dateutil import rrule as dateutil_rrule
 except ImportError as missing:
     print(f"skipped: {missing.name} is not installed (scripts/deps)")
     sys.exit(77)
@@ -256,6 +261,27 @@ def version_key(component, index):
             utc_stamp(component, "DTSTAMP"), index)
 
 
+def count_from_dtstart(event):
+    """A rule's COUNT as the library counts it: one less where the rule does
+    not give DTSTART (see the docstring at the top)."""
+    recur = event.get("RRULE")
+    if not isinstance(recur, icalendar.prop.vRecur) or "COUNT" not in recur:
+        return
+    start = event["DTSTART"].dt
+    naive = start if isinstance(start, datetime.datetime) else \
+        datetime.datetime(start.year, start.month, start.day)
+    naive = naive.replace(tzinfo=None)
+    text = recur.to_ical().decode()
+    first = next(iter(dateutil_rrule.rrulestr(text, dtstart=naive)), None)
+    if first == naive:
+        return
+    count = int(recur["COUNT"][0]) - 1
+    if count < 1:
+        del event["RRULE"]
+    else:
+        recur["COUNT"] = [count]
+
+
 def period_rdates_as_starts(event):
     """RDATE;VALUE=PERIOD as the periods' starts, in their TZID; each in the
     zone of a zoned DTSTART."""
@@ -362,6 +388,7 @@ def rfc_model(calendar):
                 newest[key] = (index, event)
         overrides = [e for _, e in sorted(newest.values(), key=lambda x: x[0])]
         if master is not None:
+            count_from_dtstart(master)
             model.add_component(master)
             overrides = this_and_future(master, overrides, timezones)
         for event in overrides:
