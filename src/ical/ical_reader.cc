@@ -971,15 +971,14 @@ class Reader {
                            event.component, ICAL_RRULE_PROPERTY)) {
       properties.rules.push_back(icalproperty_get_rrule(p));
     }
-    for (icalproperty* p = icalcomponent_get_first_property(event.component,
-                                                            ICAL_X_PROPERTY);
+    for (icalproperty* p =
+             icalcomponent_get_first_property(event.component, ICAL_X_PROPERTY);
          p != nullptr; p = icalcomponent_get_next_property(event.component,
                                                            ICAL_X_PROPERTY)) {
       const char* name = icalproperty_get_x_name(p);
       const char* value = icalproperty_get_x(p);
       if (name != nullptr && std::strcmp(name, kRuleProperty) == 0) {
-        properties.numbers.push_back(
-            NumbersOf(value == nullptr ? "" : value));
+        properties.numbers.push_back(NumbersOf(value == nullptr ? "" : value));
       }
     }
     // The numbers as the rules' own, where libical kept every rule.
@@ -1020,11 +1019,11 @@ class Reader {
     }
     const icalrecurrencetype& r = properties.rules.front();
     return r.freq == ICAL_YEARLY_RECURRENCE && r.interval <= 1 &&
-           KeepsNumbers(r, properties.numbers.front()) &&
-           r.count == 0 && icaltime_is_null_time(r.until) &&
-           r.rscale == nullptr && Unused(r.by_second) && Unused(r.by_minute) &&
-           Unused(r.by_hour) && Unused(r.by_day) && Unused(r.by_year_day) &&
-           Unused(r.by_week_no) && Unused(r.by_set_pos) &&
+           KeepsNumbers(r, properties.numbers.front()) && r.count == 0 &&
+           icaltime_is_null_time(r.until) && r.rscale == nullptr &&
+           Unused(r.by_second) && Unused(r.by_minute) && Unused(r.by_hour) &&
+           Unused(r.by_day) && Unused(r.by_year_day) && Unused(r.by_week_no) &&
+           Unused(r.by_set_pos) &&
            (Unused(r.by_month) || Only(r.by_month, start.month)) &&
            // BYMONTHDAY without BYMONTH is that day of every month.
            (Unused(r.by_month_day) ||

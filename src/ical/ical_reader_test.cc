@@ -356,7 +356,9 @@ TEST_F(IcalReaderTest, Edges) {
        "2028-01-01 R 00:30 year 2028 @4 Toast\n"},
       {"C1 controls of a summary are blanks, as ESC is",
        Calendar("BEGIN:VEVENT\r\nUID:d\r\nDTSTART;VALUE=DATE:20270505\r\n"
-                "SUMMARY:\xC2\x80" "Ada\xC2\x9B[2JLove\x1B" "lace\xC2\x9F\r\n"
+                "SUMMARY:\xC2\x80"
+                "Ada\xC2\x9B[2JLove\x1B"
+                "lace\xC2\x9F\r\n"
                 "END:VEVENT\r\n"),
        years, "2027-05-05 S year 0000 @4 Ada [2JLove lace\n"},
   };
@@ -497,6 +499,17 @@ std::size_t Words(const char* text) {
                                                        : space + 1);
   }
   return words;
+}
+
+// Each case's file read as events.ics is written on the days it expects.
+template <std::size_t N>
+void ExpectDates(const DatesCase (&cases)[N]) {
+  for (const DatesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(
+        Days(ReadICalendar(c.file, "events.ics", c.span), Words(c.expected)),
+        c.expected);
+  }
 }
 
 // A VEVENT of UID w, and one in a calendar of its own with the summary Walk.
@@ -648,12 +661,7 @@ TEST_F(IcalReaderTest, Occurrences) {
        "2027-01-06 / replaced by a newer version / replaced by a newer "
        "version"},
   };
-  for (const DatesCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(
-        Days(ReadICalendar(c.file, "events.ics", c.span), Words(c.expected)),
-        c.expected);
-  }
+  ExpectDates(cases);
 }
 
 // INTERVAL and COUNT as the rule writes them, whatever libical keeps of
@@ -667,7 +675,8 @@ TEST_F(IcalReaderTest, RuleNumbersAsWritten) {
             "RRULE:FREQ=DAILY;INTERVAL=70000;COUNT=2\r\n"),
        years, "2027-01-15"},
       {"INTERVAL=65537 is no interval of 1, daily",
-       Walk("DTSTART;VALUE=DATE:20270115\r\nRRULE:FREQ=DAILY;INTERVAL=65537\r\n"),
+       Walk("DTSTART;VALUE=DATE:20270115\r\n"
+            "RRULE:FREQ=DAILY;INTERVAL=65537\r\n"),
        years, "2027-01-15"},
       {"weekly",
        Walk("DTSTART;VALUE=DATE:20270115\r\n"
@@ -715,12 +724,7 @@ TEST_F(IcalReaderTest, RuleNumbersAsWritten) {
             "RRULE:FREQ=DAILY;BYHOUR=9,18;COUNT=3\r\n"),
        years, "2027-01-05T09:00 2027-01-05T18:00 2027-01-06T09:00"},
   };
-  for (const DatesCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(
-        Days(ReadICalendar(c.file, "events.ics", c.span), Words(c.expected)),
-        c.expected);
-  }
+  ExpectDates(cases);
 }
 
 TEST_F(IcalReaderTest, CountsEvents) {
