@@ -17,11 +17,11 @@ CivilDate FromMarch(std::int32_t year, std::int32_t day_of_march) {
   return {year, 5, day_of_march - 61};
 }
 
+}  // namespace
+
 std::int32_t YearLength(std::int32_t year) {
   return IsLeapYear(year) != 0 ? 366 : 365;
 }
-
-}  // namespace
 
 CivilDate WesternEaster(std::int32_t year) {
   // The anonymous Gregorian algorithm (Meeus, Astronomical Algorithms,

@@ -43,6 +43,8 @@ CivilDate AddDays(CivilDate date, std::int32_t days);
 
 // Days in the month of that year: February has 29 in leap years.
 std::int32_t MonthLength(std::int32_t year, std::int32_t month);
+// Days in the year: 366 in leap years.
+std::int32_t YearLength(std::int32_t year);
 
 }  // namespace orvo
 

@@ -47,10 +47,6 @@ std::int32_t WeekdayOf(std::int32_t n) {
   return ((n - kSunday) % 7 + 7) % 7;
 }
 
-std::int32_t YearLength(std::int32_t year) {
-  return IsLeapYear(year) != 0 ? 366 : 365;
-}
-
 // The first day of the week that holds `n`, weeks beginning on week_start.
 std::int32_t WeekStartOf(std::int32_t n, std::int32_t week_start) {
   return n - (WeekdayOf(n) - week_start + 7) % 7;
