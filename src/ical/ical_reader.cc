@@ -1056,10 +1056,10 @@ class Reader {
     found.push_back(properties.start);
     std::vector<icaltimetype> removed;
     if (!FollowRules(event, properties, later, found) ||
-        !AddRecurrenceDates(event, properties.start, found) ||
-        !FindRemoved(event, properties.start, changed, removed)) {
+        !AddRecurrenceDates(event, properties.start, found)) {
       return false;
     }
+    FindRemoved(event, properties.start, changed, removed);
     std::set<Stamp> seen;
     for (const icaltimetype& at : found) {
       Stamp stamp = StampOf(at);
@@ -1274,9 +1274,7 @@ class Reader {
     const bool until = !icaltime_is_null_time(rule.until);
     icaltimetype end = until ? InNotationOf(rule.until, start) : start;
     RuleDays following(days, {start.year, start.month, start.day});
-    if (days.count == 0) {
-      following.SkipTo(window.first_day);
-    }
+    following.SkipTo(window.first_day);  // a rule with COUNT is not skipped
     while (std::optional<CivilDate> day = following.Next(window.last_day)) {
       icaltimetype next = start;
       next.year = day->year;
@@ -1328,7 +1326,7 @@ class Reader {
   }
 
   // The EXDATEs and the occurrences that RECURRENCE-ID events replace.
-  bool FindRemoved(const Event& event, const icaltimetype& start,
+  void FindRemoved(const Event& event, const icaltimetype& start,
                    const std::vector<const Event*>& changed,
                    std::vector<icaltimetype>& removed) {
     for (icalproperty* p = icalcomponent_get_first_property(
@@ -1345,7 +1343,6 @@ class Reader {
           icalproperty_get_datetime_with_component(id, other->component),
           start));
     }
-    return true;
   }
 
   // Writes each occurrence and each RECURRENCE-ID event in its year.
