@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -65,8 +64,7 @@ class ImportRun final : public BsdSink, public ContactsSink {
       std::fprintf(stderr, "orvo-import: cannot read %s: %s\n",
                    Shown(file).c_str(), error.c_str());
       unreadable_ = true;
-      if (std::error_code ignored;
-          file != "-" && std::filesystem::is_directory(file, ignored)) {
+      if (IsFolder(file)) {
         // Not read whole, as its calendar.all includes the other files:
         // what is to be named instead.
         const InputHint hint = FolderHint(options_, file);

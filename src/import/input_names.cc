@@ -20,11 +20,6 @@ constexpr bool kWindowsShell = kSeparator == '\\';
 
 bool IsSeparator(char c) { return c == '/' || (kWindowsShell && c == '\\'); }
 
-bool IsFolder(const std::string& input) {
-  std::error_code error;
-  return input != "-" && fs::is_directory(HostPath(input), error);
-}
-
 // A folder's name without the separators after it: "cal" of "cal/".
 std::string WithoutTrailingSeparators(std::string folder) {
   while (folder.size() > 1 && IsSeparator(folder.back())) {
@@ -126,6 +121,11 @@ std::string FolderImportName(const std::string& folder) {
 }
 
 }  // namespace
+
+bool IsFolder(const std::string& input) {
+  std::error_code error;
+  return input != "-" && fs::is_directory(HostPath(input), error);
+}
 
 std::string DefaultImportName(const std::string& input) {
   std::string name =

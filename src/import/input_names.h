@@ -16,6 +16,10 @@ namespace orvo {
 // JUDAIC_2024, the folder de_DE/ DE_DE, standard input IMPORT.
 std::string DefaultImportName(const std::string& input);
 
+// Whether an input names a folder (standard input never), by the name as
+// the system keeps it.
+bool IsFolder(const std::string& input);
+
 // A command for the user, with what it reads: "its calendar.all" and
 // "orvo-import -o lib -n DE_DE cal/de_DE/calendar.all".
 struct InputHint {
