@@ -62,44 +62,12 @@ bool ReportsBefore(const DayEntry& a, const DayEntry& b) {
   return CompareEvents(incoming, listed) < 0;
 }
 
-// Days of up to this many entries are sorted by insertion, which asks for
-// no memory: most days hold a few.
-constexpr std::size_t kSortedByInsertion = 16;
-
 // The order of the report, records that compare equal in the reverse of
-// their reading order, as orvo's sort leaves them.
+// their reading order, as orvo's sort leaves them. An entry moves as cheaply
+// as a pointer: its text is held, not copied.
 void SortAsOrvoDoes(std::vector<DayEntry>& entries) {
-  if (entries.size() < 2) {
-    return;
-  }
-  // The places are sorted, not the entries: a day of a large library sorts
-  // thousands, and moving a place is cheaper than moving a text.
-  std::vector<DayEntry*> order;
-  order.reserve(entries.size());
-  for (auto at = entries.rbegin(); at != entries.rend(); ++at) {
-    order.push_back(&*at);
-  }
-  if (order.size() <= kSortedByInsertion) {
-    for (std::size_t i = 1; i < order.size(); ++i) {
-      DayEntry* const entry = order[i];
-      std::size_t j = i;
-      for (; j > 0 && ReportsBefore(*entry, *order[j - 1]); --j) {
-        order[j] = order[j - 1];
-      }
-      order[j] = entry;
-    }
-  } else {
-    std::stable_sort(order.begin(), order.end(),
-                     [](const DayEntry* a, const DayEntry* b) {
-                       return ReportsBefore(*a, *b);
-                     });
-  }
-  std::vector<DayEntry> sorted;
-  sorted.reserve(entries.size());
-  for (DayEntry* entry : order) {
-    sorted.push_back(std::move(*entry));
-  }
-  entries = std::move(sorted);
+  std::reverse(entries.begin(), entries.end());
+  std::stable_sort(entries.begin(), entries.end(), ReportsBefore);
 }
 
 // 29 February's birthdays of the plain libraries, for a day of a common
