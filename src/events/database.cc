@@ -251,10 +251,35 @@ FileEnd SieveFile(ReadOnlyFile& file, LineSiever& siever,
   return FeedByReading(file, done, siever, block);
 }
 
+// Opens a database to read it, or ends the run: a file that was listed
+// and cannot be opened is no library orvo can report on.
+void OpenOrEnd(ReadOnlyFile& file, const char* path) {
+  if (!file.Open(path)) {
+    FatalError("unable to open %s for reading\n",
+               ShownName(stderr, path).c_str());
+  }
+}
+
 // Hands the lines of an open file that pass the sieve to sink, and says so
 // when the file could not be read to its end.
 void SieveOpenFile(ReadOnlyFile& file, const char* path, const LineSieve& sieve,
-                   LineSink sink, void* context);
+                   LineSink sink, void* context) {
+  LineSiever siever(sieve, sink, context);
+  // What was stored before a file ended early stays; the run goes on and
+  // ends with status 1.
+  switch (SieveFile(file, siever, read_block)) {
+    case FileEnd::kWhole:
+      break;
+    case FileEnd::kReadError:
+      ReportError("error reading %s: %s", ShownName(stderr, path).c_str(),
+                  std::strerror(file.ReadError()));
+      break;
+    case FileEnd::kChanged:
+      ReportError("%s changed while it was read",
+                  ShownName(stderr, path).c_str());
+      break;
+  }
+}
 
 // Set while the entry that a continuation line would extend is not whole in
 // EventList: its first line, or one of its continuations, could not be
@@ -262,6 +287,13 @@ void SieveOpenFile(ReadOnlyFile& file, const char* path, const LineSieve& sieve,
 // lines are dropped with it; joined to the record stored last they would
 // change another entry's text, or leave a gap inside this one.
 bool continued_entry_lost = false;
+
+// After the list is emptied, the next search starts as the first of a run.
+void ForgetEvents() {
+  EventCount = 0;
+  last_text = LastText{};
+  continued_entry_lost = false;
+}
 
 }  // namespace
 
@@ -331,10 +363,7 @@ void SearchDatabase(const char* path, const SearchDay& day) {
                 ShownName(stdout, path).c_str());
   }
   ReadOnlyFile file;
-  if (!file.Open(path)) {
-    FatalError("unable to open %s for reading\n",
-               ShownName(stderr, path).c_str());
-  }
+  OpenOrEnd(file, path);
   // An entry falls only on a date that exists: with day 0 or 31 February in
   // force (a forced date that a later option may still mend) nothing is
   // stored, and the file need not be read.
@@ -353,10 +382,7 @@ void SearchDatabase(const char* path, const SearchDay& day) {
 void SieveDatabase(const char* path, const LineSieve& sieve, LineSink sink,
                    void* context) {
   ReadOnlyFile file;
-  if (!file.Open(path)) {
-    FatalError("unable to open %s for reading\n",
-               ShownName(stderr, path).c_str());
-  }
+  OpenOrEnd(file, path);
   SieveOpenFile(file, path, sieve, sink, context);
 }
 
@@ -373,40 +399,6 @@ std::size_t EntryText(const RawLine& raw, char* text) {
   text[size] = '\0';
   return size;
 }
-
-namespace {
-
-void SieveOpenFile(ReadOnlyFile& file, const char* path, const LineSieve& sieve,
-                   LineSink sink, void* context) {
-  LineSiever siever(sieve, sink, context);
-  // What was stored before a file ended early stays; the run goes on and
-  // ends with status 1.
-  switch (SieveFile(file, siever, read_block)) {
-    case FileEnd::kWhole:
-      break;
-    case FileEnd::kReadError:
-      ReportError("error reading %s: %s", ShownName(stderr, path).c_str(),
-                  std::strerror(file.ReadError()));
-      break;
-    case FileEnd::kChanged:
-      ReportError("%s changed while it was read",
-                  ShownName(stderr, path).c_str());
-      break;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// After the list is emptied, the next search starts as the first of a run.
-void ForgetEvents() {
-  EventCount = 0;
-  last_text = LastText{};
-  continued_entry_lost = false;
-}
-
-}  // namespace
 
 void ClearEvents() {
   while (ListFirst(EventList) != 0) {
