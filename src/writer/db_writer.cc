@@ -776,20 +776,16 @@ bool DbWriter::WriteTemporaries(std::vector<LibraryOutput>& outputs,
 DbWriteResult DbWriter::WriteLibrary(const std::string& folder, bool force,
                                      std::vector<DbProblem>& problems) const {
   MadeFolders made(folder);
-  if (!MakeLibraryFolder(folder, problems)) {
-    made.RemoveEmpty();
-    return DbWriteResult::kNothingWritten;
-  }
   // The twelve files of the library itself (year 0), then those of each
   // year folder.
   std::vector<std::int32_t> years = Years();
   years.insert(years.begin(), 0);
   std::vector<LibraryOutput> outputs;
-  if (!InspectOutputs(folder, years, force, outputs, problems)) {
-    made.RemoveEmpty();
-    return DbWriteResult::kNothingWritten;
-  }
-  if (!MakeYearFolders(folder, years, made, problems) ||
+  // Until the temporaries are written there is nothing of them to discard
+  // but the folders made.
+  if (!MakeLibraryFolder(folder, problems) ||
+      !InspectOutputs(folder, years, force, outputs, problems) ||
+      !MakeYearFolders(folder, years, made, problems) ||
       !WriteTemporaries(outputs, problems) ||
       !KeepOldFiles(outputs, problems)) {
     DiscardAll(outputs, made);
