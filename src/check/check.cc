@@ -1055,11 +1055,11 @@ void CheckHostPath(const std::string& path, CheckReport& report) {
     const std::string full = directory + name;
     const std::int32_t months = MonthsReadIn(name);
     if (months == 0) {
-      const std::string reason = NearMissReason(name);
       if (IsLeftoverName(name)) {
         ORVO_DETAIL(report, full, 0,
                     "not read: a backup or an editor's file, as orvo means");
-      } else if (!reason.empty()) {
+      } else if (const std::string reason = NearMissReason(name);
+                 !reason.empty()) {
         ORVO_PROBLEM(report, full, 0, "not read: %s", reason.c_str());
       } else if (name != "." && name != "..") {
         ORVO_DETAIL(report, full, 0, "not read");
