@@ -14,14 +14,15 @@ import os
 import subprocess
 import sys
 
+from layers import is_test
+
 MOST_FILES = 16
 MOST_MAIN_LINES = 300
 MOST_FUNCTION_LINES = 120
 
 
 def is_product(name):
-    return (name.endswith((".cc", ".h")) and not name.endswith("_test.cc")
-            and not name.endswith("_testing.h"))
+    return name.endswith((".cc", ".h")) and not is_test(name)
 
 
 def long_functions(paths):
