@@ -2,6 +2,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -281,12 +282,10 @@ void Remember(const std::filesystem::path& name) {
 
 void Forget(const std::string& name) {
   const InterruptsHeld held;
-  const std::wstring wide = Wide(name);
-  for (auto live = live_names.begin(); live != live_names.end(); ++live) {
-    if (*live == wide) {
-      live_names.erase(live);
-      return;
-    }
+  const auto found =
+      std::find(live_names.begin(), live_names.end(), Wide(name));
+  if (found != live_names.end()) {
+    live_names.erase(found);
   }
 }
 
